@@ -1,0 +1,11 @@
+#ifdef QN_COMPONENTS_H_INCLUDED
+ /* When you add this cpp file to your project, you mustn't include it in a file where you've
+    already included any other headers - just put it inside a file on its own, possibly with your config
+    flags preceding it, but don't include anything else. That would cause problems. */
+ #error "Incorrect use of JUCE cpp file"
+#endif
+
+#include "QN_Components.h"
+
+#include "params/QN_ParamTypes.cpp"
+#include "themes/QN_ThemeManager.cpp"

@@ -1,0 +1,30 @@
+/*******************************************************************************
+ BEGIN_JUCE_MODULE_DECLARATION
+
+  ID:                 QN_Components
+  vendor:             Quarnel
+  version:            1.0.1
+  name:               Quarnel interface kit
+  description:        Parameter types, filters, colour themes, preferences and interface
+                      components shared by Quarnel plug-ins.
+  website:            https://quarnel.com
+  license:            Proprietary
+  minimumCppStandard: 17
+
+  dependencies:       juce_audio_processors juce_gui_basics juce_gui_extra
+
+ END_JUCE_MODULE_DECLARATION
+*******************************************************************************/
+
+#pragma once
+#define QN_COMPONENTS_H_INCLUDED
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "params/QN_MetaParameter.h"
+#include "params/QN_LogNormRange.h"
+#include "params/QN_ParamTypes.h"
+#include "themes/QN_ThemeManager.h"
+#include "gui/QN_Fonts.h"

@@ -1,0 +1,135 @@
+#include "PluginProcessor.h"
+#include "WidthParam.h"
+
+QELMAudioProcessor::QELMAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "Params", createParamLayout())
+{
+}
+
+QELMAudioProcessor::~QELMAudioProcessor() = default;
+
+//==============================================================================
+const juce::String QELMAudioProcessor::getName() const
+{
+    return "QELM";
+}
+
+void QELMAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const auto fs = (float) sampleRate;
+    editorSampleRate.store (fs);
+    readyForEditor.store (true);
+}
+
+void QELMAudioProcessor::releaseResources()
+{
+}
+
+void QELMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+double QELMAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool QELMAudioProcessor::acceptsMidi() const { return false; }
+bool QELMAudioProcessor::producesMidi() const { return false; }
+bool QELMAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* QELMAudioProcessor::createEditor()
+{
+    // The editor window is built later; until then hosts get the framework's generic one.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool QELMAudioProcessor::hasEditor() const { return true; }
+
+int QELMAudioProcessor::getNumPrograms() { return 1; }
+int QELMAudioProcessor::getCurrentProgram() { return 0; }
+void QELMAudioProcessor::setCurrentProgram (int) {}
+const juce::String QELMAudioProcessor::getProgramName (int) { return {}; }
+void QELMAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void QELMAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void QELMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (apvts.state.getType()))
+            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool QELMAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout QELMAudioProcessor::createParamLayout()
+{
+    using QN::ParamTypes::FullFrequencyRange;
+    using QN::ParamTypes::GenericRange;
+    using QN::ParamTypes::LinearRange;
+    using QN::ParamTypes::Precentage;
+    using Bool = QN::MetaParameter<juce::AudioParameterBool>;
+
+    GenericRange::Options amountOptions;
+    amountOptions.decimals = 0;
+    amountOptions.appendSuffix = true;
+    amountOptions.showPlus = true;
+    amountOptions.suffix = " dB";
+    amountOptions.minText = "-inf";
+
+    GenericRange::Options releaseOptions;
+    releaseOptions.decimals = 0;
+    releaseOptions.appendSuffix = true;
+    releaseOptions.showPlus = false;
+    releaseOptions.suffix = "ms";
+
+    const juce::NormalisableRange<float> range (0.0f, 1.0f, 1e-7f, 1.0f);
+    const auto id = [] (const char* text) { return juce::ParameterID (text, 0); };
+
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+
+    parameters.push_back (std::make_unique<Bool> (id ("bypassAll"), "Bypass All", false));
+    parameters.push_back (std::make_unique<WidthParam> (id ("width"), "Width", range, 0.5f));
+    parameters.push_back (std::make_unique<Bool> (id ("widthAutoGain"), "Width Auto Gain", false));
+    parameters.push_back (std::make_unique<Precentage> (id ("stereoize"), "Stereoize", range, 0.0f));
+    parameters.push_back (std::make_unique<Bool> (id ("bassMono"), "Bass Mono", false));
+
+    parameters.push_back (std::make_unique<Bool> (id ("bypassNoiseMid"), "Bypass Noise Mid", false));
+    parameters.push_back (std::make_unique<LinearRange> (id ("noiseMidAmt"), "Noise Mid Amount", range, 0.0f, amountOptions, -50.0f, 10.0f));
+    parameters.push_back (std::make_unique<LinearRange> (id ("noiseMidRls"), "Noise Mid Release", range, 0.5f, releaseOptions, 0.0f, 100.0f));
+    parameters.push_back (std::make_unique<FullFrequencyRange> (id ("noiseMidLowCut"), "Noise Mid Low Cut", range, 0.0f));
+    parameters.push_back (std::make_unique<FullFrequencyRange> (id ("noiseMidHighCut"), "Noise Mid High Cut", range, 1.0f));
+
+    parameters.push_back (std::make_unique<Bool> (id ("bypassNoiseSide"), "Bypass Noise Side", false));
+    parameters.push_back (std::make_unique<LinearRange> (id ("noiseSideAmt"), "Noise Side Amount", range, 0.0f, amountOptions, -50.0f, 10.0f));
+    parameters.push_back (std::make_unique<LinearRange> (id ("noiseSideRls"), "Noise Side Release", range, 0.5f, releaseOptions, 0.0f, 100.0f));
+    parameters.push_back (std::make_unique<FullFrequencyRange> (id ("noiseSideLowCut"), "Noise Side Low Cut", range, 0.0f));
+    parameters.push_back (std::make_unique<FullFrequencyRange> (id ("noiseSideHighCut"), "Noise Side High Cut", range, 1.0f));
+
+    return { std::make_move_iterator (parameters.begin()), std::make_move_iterator (parameters.end()) };
+}
+
+//==============================================================================
+// The framework's plug-in client calls this to create each instance.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QELMAudioProcessor();
+}
