@@ -9,3 +9,4 @@
 
 #include "params/QN_ParamTypes.cpp"
 #include "themes/QN_ThemeManager.cpp"
+#include "gui/QN_ColourEditor.cpp"

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QN_Components/QN_Components.h>
+
+#include <dlfcn.h>
+
+namespace QelmTests
+{
+
+/** A bare X server (Xvfb without a window manager) lacks a few window-manager atoms that the
+    framework looks up, but never creates, when it opens the display; making a window then fails
+    with BadAtom. This names them before the framework connects, and keeps its connection open so
+    that the server does not reset and forget them.
+*/
+struct WindowManagerAtoms
+{
+    WindowManagerAtoms()
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return;
+
+        library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+
+        if (library == nullptr)
+            return;
+
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+        auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
+
+        if (openDisplay == nullptr || internAtom == nullptr || (display = openDisplay (nullptr)) == nullptr)
+            return;
+
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                            "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                            "_NET_WM_STATE_HIDDEN" })
+            internAtom (display, name, 0);
+
+        using Sync = int (*) (void*, int);
+
+        if (auto sync = reinterpret_cast<Sync> (dlsym (library, "XSync")))
+            sync (display, 0);
+    }
+
+    void* library = nullptr;
+    void* display = nullptr;
+};
+
+inline const WindowManagerAtoms windowManagerAtoms;
+
+/** Runs the message loop until the condition holds, or gives up after about two seconds. */
+template <typename Condition>
+inline bool dispatchUntil (Condition&& condition)
+{
+    for (int i = 0; i < 200 && ! condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    return condition();
+}
+
+/** A real window holding one component and owning the keyboard focus, because a label commits its
+    open editor as soon as it finds itself without focus. Needs a display (Xvfb will do).
+*/
+class FocusedWindow : public juce::Component
+{
+public:
+    explicit FocusedWindow (juce::Component& content)
+    {
+        setWantsKeyboardFocus (true);
+        addAndMakeVisible (content);
+        setBounds (20, 20, juce::jmax (1, content.getRight()), juce::jmax (1, content.getBottom()));
+        setVisible (true);
+        // Without the title-bar style the framework names a window-manager atom that a bare X
+        // server may lack.
+        addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+
+        dispatchUntil ([this]
+        {
+            grabKeyboardFocus();
+            return hasKeyboardFocus (true);
+        });
+    }
+
+    ~FocusedWindow() override
+    {
+        removeFromDesktop();
+        removeAllChildren();
+    }
+};
+
+/** Opens the label's editor as a click would and types the text key by key over the selection. */
+inline juce::TextEditor* typeInto (juce::Label& label, const juce::String& text)
+{
+    label.showEditor();
+    auto* editor = label.getCurrentTextEditor();
+
+    if (editor == nullptr)
+        return nullptr;
+
+    editor->selectAll();
+
+    if (text.isEmpty())
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+
+    for (auto c : text)
+        editor->keyPressed (juce::KeyPress (0, juce::ModifierKeys(), c));
+
+    return editor;
+}
+
+/** Presses a key in the label's open editor and lets the label finish with it. */
+inline void pressKey (juce::Label& label, int keyCode)
+{
+    if (auto* editor = label.getCurrentTextEditor())
+        editor->keyPressed (juce::KeyPress (keyCode));
+
+    dispatchUntil ([&label] { return ! label.isBeingEdited(); });
+}
+
+/** Takes the keyboard focus away from the label's open editor and lets the label commit. */
+inline void loseFocus (juce::Label& label)
+{
+    if (auto* editor = label.getCurrentTextEditor())
+        editor->giveAwayKeyboardFocus();
+
+    dispatchUntil ([&label] { return ! label.isBeingEdited(); });
+}
+
+} // namespace QelmTests
