@@ -15,8 +15,9 @@ protected:
 
     void SetUp() override
     {
+        // A name of its own, as ctest runs these tests in parallel processes.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("qelmhost-tests", "");
+                     .getNonexistentChildFile ("qelmhost-tests-" + juce::String::toHexString (juce::Random().nextInt64()), "");
         ASSERT_TRUE (folder.createDirectory().wasOk());
     }
 
