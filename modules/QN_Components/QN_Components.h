@@ -28,4 +28,5 @@
 #include "params/QN_ParamTypes.h"
 #include "themes/QN_ThemeManager.h"
 #include "gui/QN_Fonts.h"
+#include "gui/QN_PathData.h"
 #include "gui/QN_ColourEditor.h"
