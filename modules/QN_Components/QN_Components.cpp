@@ -10,3 +10,4 @@
 #include "params/QN_ParamTypes.cpp"
 #include "themes/QN_ThemeManager.cpp"
 #include "gui/QN_ColourEditor.cpp"
+#include "gui/QN_QNLogo.cpp"

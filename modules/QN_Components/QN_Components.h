@@ -29,4 +29,6 @@
 #include "themes/QN_ThemeManager.h"
 #include "gui/QN_Fonts.h"
 #include "gui/QN_PathData.h"
+#include "gui/QN_MakerSite.h"
 #include "gui/QN_ColourEditor.h"
+#include "gui/QN_QNLogo.h"

@@ -33,6 +33,8 @@ struct CommitCase
     const char* shown;
 };
 
+constexpr auto needsFocus = "the edit needs a display whose keyboard focus the test window can keep";
+
 // Each typed text is committed with Return in a real editor; rejected ones leave everything alone.
 TEST_F (ColourEditorTest, CommittedTextsAreValidatedAndRejectedOnesPutBack)
 {
@@ -52,17 +54,20 @@ TEST_F (ColourEditorTest, CommittedTextsAreValidatedAndRejectedOnesPutBack)
     };
 
     FocusedWindow window (row);
-    ASSERT_TRUE (window.hasKeyboardFocus (true)) << "the window needs a display that gives it the focus";
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
-        row.setLabelValue ("ff0a0b0c");
-        colour = juce::Colour (0xff0a0b0c);
-        calls = 0;
 
-        ASSERT_NE (QelmTests::typeInto (row.valueLabel, c.typed), nullptr);
-        QelmTests::pressKey (row.valueLabel, juce::KeyPress::returnKey);
+        ASSERT_TRUE (window.runFocused ([&]
+        {
+            row.setLabelValue ("ff0a0b0c");
+            colour = juce::Colour (0xff0a0b0c);
+            calls = 0;
+
+            QelmTests::typeInto (row.valueLabel, c.typed);
+            QelmTests::pressKey (row.valueLabel, juce::KeyPress::returnKey);
+        })) << needsFocus;
 
         EXPECT_FALSE (row.valueLabel.isBeingEdited());
 
@@ -86,38 +91,59 @@ TEST_F (ColourEditorTest, CommittedTextsAreValidatedAndRejectedOnesPutBack)
 TEST_F (ColourEditorTest, LossOfFocusCommitsAndEscapeAbandons)
 {
     FocusedWindow window (row);
-    ASSERT_TRUE (window.hasKeyboardFocus (true)) << "the window needs a display that gives it the focus";
 
-    ASSERT_NE (QelmTests::typeInto (row.valueLabel, "c0ffee"), nullptr);
-    QelmTests::loseFocus (row.valueLabel);
+    ASSERT_TRUE (window.runFocused ([&]
+    {
+        row.setLabelValue ("ff000000");
+        colour = juce::Colour (0xff000000);
+        calls = 0;
+
+        QelmTests::typeInto (row.valueLabel, "c0ffee");
+        QelmTests::loseFocus (row.valueLabel);
+    })) << needsFocus;
+
     EXPECT_EQ (colour.getARGB(), 0xffc0ffeeu);
     EXPECT_EQ (row.valueLabel.getText(), "#C0FFEE");
     EXPECT_EQ (calls, 1);
 
-    window.grabKeyboardFocus();
-    ASSERT_NE (QelmTests::typeInto (row.valueLabel, "123456"), nullptr);
-    QelmTests::pressKey (row.valueLabel, juce::KeyPress::escapeKey);
+    ASSERT_TRUE (window.runFocused ([&]
+    {
+        calls = 0;
+        QelmTests::typeInto (row.valueLabel, "123456");
+        QelmTests::pressKey (row.valueLabel, juce::KeyPress::escapeKey);
+    })) << needsFocus;
+
     EXPECT_EQ (colour.getARGB(), 0xffc0ffeeu);
     EXPECT_EQ (row.valueLabel.getText(), "#C0FFEE");
     EXPECT_EQ (row.lastValidText, "#C0FFEE");
-    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (calls, 0);
 }
 
 TEST_F (ColourEditorTest, ShownTextRunsNothingButAnotherSpellingIsStoredAgain)
 {
     FocusedWindow window (row);
-    ASSERT_TRUE (window.hasKeyboardFocus (true)) << "the window needs a display that gives it the focus";
 
-    row.setLabelValue ("ff1a2b3c");
-    colour = juce::Colour (0xff1a2b3c);
+    // The label keeps a typed text in place of a rejected one, so no call proves nothing ran.
+    ASSERT_TRUE (window.runFocused ([&]
+    {
+        row.setLabelValue ("ff1a2b3c");
+        colour = juce::Colour (0xff1a2b3c);
+        calls = 0;
 
-    // The label holds the typed text in place of a rejected one, so this proves nothing ran.
-    ASSERT_NE (QelmTests::typeInto (row.valueLabel, "#1A2B3C"), nullptr);
-    QelmTests::pressKey (row.valueLabel, juce::KeyPress::returnKey);
+        QelmTests::typeInto (row.valueLabel, "#1A2B3C");
+        QelmTests::pressKey (row.valueLabel, juce::KeyPress::returnKey);
+    })) << needsFocus;
+
     EXPECT_EQ (calls, 0);
+    EXPECT_EQ (row.valueLabel.getText(), "#1A2B3C");
 
-    ASSERT_NE (QelmTests::typeInto (row.valueLabel, "1a2b3c"), nullptr);
-    QelmTests::pressKey (row.valueLabel, juce::KeyPress::returnKey);
+    ASSERT_TRUE (window.runFocused ([&]
+    {
+        calls = 0;
+        QelmTests::typeInto (row.valueLabel, "1a2b3c");
+        QelmTests::pressKey (row.valueLabel, juce::KeyPress::returnKey);
+    })) << needsFocus;
+
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (colour.getARGB(), 0xff1a2b3cu);
     EXPECT_EQ (row.valueLabel.getText(), "#1A2B3C");

@@ -61,32 +61,73 @@ inline bool dispatchUntil (Condition&& condition)
 
 /** A real window holding one component and owning the keyboard focus, because a label commits its
     open editor as soon as it finds itself without focus. Needs a display (Xvfb will do).
+
+    Test processes run side by side on one display, and a new window takes the focus from the
+    others; so these windows take turns through a lock shared by the processes, and an edit is run
+    through runFocused, which runs it again should anything else have taken the focus meanwhile.
 */
 class FocusedWindow : public juce::Component
 {
 public:
     explicit FocusedWindow (juce::Component& content)
     {
+        displayTurn.enter (120 * 1000);
+
         setWantsKeyboardFocus (true);
         addAndMakeVisible (content);
         setBounds (20, 20, juce::jmax (1, content.getRight()), juce::jmax (1, content.getBottom()));
         setVisible (true);
+
         // Without the title-bar style the framework names a window-manager atom that a bare X
         // server may lack.
         addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-
-        dispatchUntil ([this]
-        {
-            grabKeyboardFocus();
-            return hasKeyboardFocus (true);
-        });
     }
 
     ~FocusedWindow() override
     {
         removeFromDesktop();
         removeAllChildren();
+        displayTurn.exit();
     }
+
+    /** True while the display gives its keyboard focus to this window. */
+    bool holdsFocus()
+    {
+        auto* peer = getPeer();
+        return peer != nullptr && peer->isFocused();
+    }
+
+    bool takeFocus()
+    {
+        return dispatchUntil ([this]
+        {
+            if (! hasKeyboardFocus (true))
+                grabKeyboardFocus();
+
+            return hasKeyboardFocus (true) && holdsFocus();
+        });
+    }
+
+    /** Runs the edit with the focus here; returns false when it could not be run undisturbed. */
+    template <typename Edit>
+    bool runFocused (Edit&& edit)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            if (! takeFocus())
+                continue;
+
+            edit();
+
+            if (holdsFocus())
+                return true;
+        }
+
+        return false;
+    }
+
+private:
+    juce::InterProcessLock displayTurn { "QELMTests-focused-window" };
 };
 
 /** Opens the label's editor as a click would and types the text key by key over the selection. */
