@@ -9,3 +9,5 @@
 
 #include "params/QN_ParamTypes.cpp"
 #include "themes/QN_ThemeManager.cpp"
+#include "prefs/QN_PreferencesManager.cpp"
+#include "gui/QN_OverlayPanel.cpp"

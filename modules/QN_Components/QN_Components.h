@@ -28,3 +28,5 @@
 #include "params/QN_ParamTypes.h"
 #include "themes/QN_ThemeManager.h"
 #include "gui/QN_Fonts.h"
+#include "prefs/QN_PreferencesManager.h"
+#include "gui/QN_OverlayPanel.h"
