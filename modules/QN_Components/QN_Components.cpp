@@ -11,3 +11,4 @@
 #include "themes/QN_ThemeManager.cpp"
 #include "prefs/QN_PreferencesManager.cpp"
 #include "gui/QN_OverlayPanel.cpp"
+#include "gui/QN_SimplePathButtonLook.cpp"

@@ -30,3 +30,4 @@
 #include "gui/QN_Fonts.h"
 #include "prefs/QN_PreferencesManager.h"
 #include "gui/QN_OverlayPanel.h"
+#include "gui/QN_SimplePathButtonLook.h"
