@@ -111,6 +111,7 @@ TEST_F (Preferences, StorageOptionsAreTheFixedConfiguration)
     EXPECT_EQ (o.processLock, nullptr);
 }
 
+#if JUCE_LINUX
 TEST_F (Preferences, LinuxFilesFollowTheHomeFolderAndXdgLocations)
 {
     QN::PreferencesManager store ("QELM");
@@ -123,6 +124,7 @@ TEST_F (Preferences, LinuxFilesFollowTheHomeFolderAndXdgLocations)
     EXPECT_TRUE (store.saveIfNeeded());
     EXPECT_EQ (readBack (store.getUserFile())["width"], "512");
 }
+#endif
 
 TEST_F (Preferences, FirstStartReadsDefaultsAndCreatesFolderAtFirstWrite)
 {
