@@ -28,6 +28,7 @@
 #include "params/QN_ParamTypes.h"
 #include "themes/QN_ThemeManager.h"
 #include "gui/QN_Fonts.h"
+#include "gui/QN_PathData.h"
 #include "prefs/QN_PreferencesManager.h"
 #include "gui/QN_OverlayPanel.h"
 #include "gui/QN_SimplePathButtonLook.h"
