@@ -12,3 +12,4 @@
 #include "prefs/QN_PreferencesManager.cpp"
 #include "gui/QN_OverlayPanel.cpp"
 #include "gui/QN_SimplePathButtonLook.cpp"
+#include "gui/QN_SimpleDropdownLook.cpp"

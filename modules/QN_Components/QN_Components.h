@@ -32,3 +32,4 @@
 #include "prefs/QN_PreferencesManager.h"
 #include "gui/QN_OverlayPanel.h"
 #include "gui/QN_SimplePathButtonLook.h"
+#include "gui/QN_SimpleDropdownLook.h"
