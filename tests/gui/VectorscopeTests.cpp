@@ -307,3 +307,29 @@ TEST_F (VectorscopeTest, OnePaintNeverTakesMoreThanTheRunningBound)
     scope.prepare (60);
     checkDrainBound (scope, processor.vectorscopeQueue, { 0.1f, 0.1f });
 }
+
+TEST_F (VectorscopeTest, PairsOnTheCircleItselfAreSkipped)
+{
+    // A thin outline, so that a dot just inside the top or left edge would show beside it.
+    setLineWidth (0.5f);
+
+    struct Case
+    {
+        float mid, side;
+        bool drawn;
+    };
+
+    const Case cases[] = { { -1.0f, 0.0f, false }, { 0.0f, -1.0f, false }, { -0.99f, 0.0f, true }, { 0.0f, -0.99f, true } };
+
+    for (const auto& c : cases)
+    {
+        Vectorscope fresh (processor);
+        fresh.setBounds (0, 0, size, size);
+        fresh.prepare (60);
+
+        for (int i = 0; i < fresh.getNumPoints(); ++i)
+            enqueue (processor.vectorscopeQueue, { c.mid, c.side });
+
+        EXPECT_EQ (accentPixels (render (fresh, scale)).empty(), ! c.drawn) << c.mid << ", " << c.side;
+    }
+}
