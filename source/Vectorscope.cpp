@@ -19,8 +19,8 @@ void Vectorscope::prepare (int refreshRate)
     const auto usable = pointsPerFrame >= 1.0f && pointsPerFrame < (float) std::numeric_limits<int>::max();
     numPoints = usable ? (int) pointsPerFrame : 0;
 
-    pointsA.assign ((size_t) numPoints, Point {});
-    pointsB.assign ((size_t) numPoints, Point {});
+    pointsA.assign ((size_t) numPoints, Pair {});
+    pointsB.assign ((size_t) numPoints, Pair {});
 
     // Without a slot to fill there is nothing to store or draw, so the scope stays unprepared.
     prepared = numPoints > 0;
@@ -71,7 +71,7 @@ void Vectorscope::paint (juce::Graphics& g)
 
 void Vectorscope::drainQueue() noexcept
 {
-    Point point;
+    Pair point;
 
     while (audioProcessor.vectorscopeQueue.tryDequeue (point))
     {

@@ -12,7 +12,7 @@
 class Vectorscope : public juce::Component
 {
 public:
-    using Point = QELMAudioProcessor::VectorscopeDataType;
+    using Pair = QELMAudioProcessor::VectorscopeDataType;
 
     explicit Vectorscope (QELMAudioProcessor&);
     ~Vectorscope() override;
@@ -33,8 +33,8 @@ public:
     bool isPrepared() const noexcept { return prepared; }
     int getWriteIndex() const noexcept { return writeIndex; }
     int getDrainCounter() const noexcept { return drainCounter; }
-    const std::vector<Point>& getReadPoints() const noexcept { return *readPoints; }
-    const std::vector<Point>& getWritePoints() const noexcept { return *writePoints; }
+    const std::vector<Pair>& getReadPoints() const noexcept { return *readPoints; }
+    const std::vector<Pair>& getWritePoints() const noexcept { return *writePoints; }
 
     static constexpr int maxPairsPerDrain = 100000;
 
@@ -47,10 +47,10 @@ private:
     float dotSize = 1.0f;
     int numPoints = 0;
     bool prepared = false;
-    std::vector<Point> pointsA;
-    std::vector<Point> pointsB;
-    std::vector<Point>* readPoints = &pointsA;
-    std::vector<Point>* writePoints = &pointsB;
+    std::vector<Pair> pointsA;
+    std::vector<Pair> pointsB;
+    std::vector<Pair>* readPoints = &pointsA;
+    std::vector<Pair>* writePoints = &pointsB;
     int writeIndex = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vectorscope)
