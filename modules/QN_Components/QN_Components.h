@@ -28,3 +28,4 @@
 #include "params/QN_ParamTypes.h"
 #include "themes/QN_ThemeManager.h"
 #include "gui/QN_Fonts.h"
+#include "gui/QN_PathData.h"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "host/AudioFiles.h"
+#include "host/PluginHost.h"
+#include "host/PluginParameters.h"
+#include "host/PluginState.h"
+#include "host/Rendering.h"
+
+namespace juce
+{
+    // Readable strings in failure messages.
+    inline void PrintTo (const String& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+} // namespace juce
+
+namespace HostingTests
+{
+
+inline juce::File getVst3Bundle() { return juce::File (QELM_VST3_BUNDLE); }
+
+//==============================================================================
+/** The built VST3, opened the way a host opens it. */
+class HostedPlugin : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plugin = open();
+        ASSERT_NE (plugin, nullptr);
+        ids = QelmHost::getParameterIds (*plugin);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> open()
+    {
+        juce::String error;
+        auto instance = host.open (getVst3Bundle(), 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::AudioProcessorParameter& parameter (const juce::String& id)
+    {
+        auto* found = QelmHost::findParameter (*plugin, ids, id);
+
+        if (found == nullptr)
+            throw std::runtime_error (("no parameter " + id).toStdString());
+
+        return *found;
+    }
+
+    QelmHost::PluginHost host;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::StringArray ids;
+};
+
+} // namespace HostingTests

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "PluginProcessor.h"
+
+namespace
+{
+juce::MemoryBlock envelope (const juce::String& xmlText, int lengthField)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (lengthField);
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+juce::MemoryBlock envelope (const juce::String& xmlText)
+{
+    return envelope (xmlText, (int) xmlText.getNumBytesAsUTF8());
+}
+
+std::vector<float> valuesOf (QELMAudioProcessor& processor)
+{
+    std::vector<float> values;
+
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
+}
+
+void setEveryParameter (QELMAudioProcessor& processor, float floatValue)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ranged->setValueNotifyingHost (ranged->isBoolean() ? 1.0f : floatValue);
+    }
+}
+
+void restore (QELMAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::String paramsDocument (const juce::String& rootTag, const juce::String& children)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootTag + ">" + children + "</" + rootTag + ">";
+}
+
+juce::String param (const juce::String& id, const juce::String& value)
+{
+    return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
+}
+} // namespace
+
+TEST (PluginState, EnvelopeHoldsMagicLengthOneLineOfXmlAndZeroByte)
+{
+    QELMAudioProcessor processor;
+    juce::MemoryBlock block;
+    block.append ("junk", 4);
+    processor.getStateInformation (block);
+
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 ((const char*) bytes + 8), block.getSize() - 9);
+    EXPECT_FALSE (text.containsChar ('\n'));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Params");
+    EXPECT_EQ (xml->getNumChildElements(), 15);
+
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getNumAttributes(), 2);
+    }
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        auto* child = xml->getChildByAttribute ("id", id);
+        ASSERT_NE (child, nullptr) << id;
+        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), parameter->getValue()) << id;
+    }
+}
+
+TEST (PluginState, RoundTripIntoNewInstanceRestoresEveryParameterButNotTheTheme)
+{
+    QELMAudioProcessor source;
+    const float floats[] = { 0.3f, 0.12345f, 0.9f, 1.0f, 0.0f, 0.77f, 0.5f, 0.25f, 0.1f, 0.6f };
+    int i = 0;
+
+    for (auto* parameter : source.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ranged->setValueNotifyingHost (ranged->isBoolean() ? (float) (i % 2) : floats[i % 10]);
+        ++i;
+    }
+
+    source.themeManager.currentTheme = 4;
+
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+
+    QELMAudioProcessor destination;
+    restore (destination, block);
+
+    const auto expected = valuesOf (source);
+    const auto actual = valuesOf (destination);
+
+    for (size_t p = 0; p < expected.size(); ++p)
+        EXPECT_NEAR (actual[p], expected[p], 1e-7f) << p;
+
+    EXPECT_EQ (destination.themeManager.currentTheme, 0);
+}
+
+TEST (PluginState, RootTagIsComparedWithoutRegardToCase)
+{
+    for (auto* tag : { "params", "PARAMS", "Params" })
+    {
+        QELMAudioProcessor processor;
+        restore (processor, envelope (paramsDocument (tag, param ("width", "0.8"))));
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.8f) << tag;
+    }
+
+    QELMAudioProcessor processor;
+    restore (processor, envelope (paramsDocument ("Settings", param ("width", "0.8"))));
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
+}
+
+TEST (PluginState, MissingChildKeepsValueAndChildWithoutValueTakesDefault)
+{
+    QELMAudioProcessor processor;
+    setEveryParameter (processor, 0.3f);
+
+    restore (processor, envelope (paramsDocument ("Params",
+                                                  param ("stereoize", "0.9")
+                                                      + "<PARAM id=\"width\"/>"
+                                                      + param ("unknownParameter", "0.4"))));
+
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("stereoize")->load(), 0.9f);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("noiseMidAmt")->load(), 0.3f);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("bassMono")->load(), 1.0f);
+
+    // A later save still names every parameter.
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        EXPECT_NE (xml->getChildByAttribute ("id", id), nullptr) << id;
+    }
+}
+
+TEST (PluginState, DamagedDataLeavesParametersUnchanged)
+{
+    const auto good = paramsDocument ("Params", param ("width", "0.9"));
+    const auto goodBlock = envelope (good);
+
+    juce::MemoryBlock wrongMagic (goodBlock);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+
+    std::vector<std::pair<const char*, juce::MemoryBlock>> cases = {
+        { "empty", juce::MemoryBlock() },
+        { "eight bytes", juce::MemoryBlock (goodBlock.getData(), 8) },
+        { "wrong magic", wrongMagic },
+        { "length zero", envelope (good, 0) },
+        { "length negative", envelope (good, -5) },
+        { "not xml", envelope ("this is not a document") },
+        { "empty text", envelope ("", 4) },
+        { "another root", envelope (paramsDocument ("Parameters", param ("width", "0.9"))) },
+        { "truncated xml", juce::MemoryBlock (goodBlock.getData(), goodBlock.getSize() / 2) },
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        QELMAudioProcessor processor;
+        setEveryParameter (processor, 0.3f);
+        const auto before = valuesOf (processor);
+
+        restore (processor, block);
+        EXPECT_EQ (valuesOf (processor), before) << name;
+    }
+
+    QELMAudioProcessor processor;
+    processor.setStateInformation (nullptr, 0);
+    processor.setStateInformation (goodBlock.getData(), -1);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
+}
+
+TEST (PluginState, LengthFieldLargerThanTheDataUsesOnlyTheBytesPresent)
+{
+    QELMAudioProcessor processor;
+    const auto text = paramsDocument ("Params", param ("width", "0.7"));
+    restore (processor, envelope (text, 1 << 30));
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.7f);
+}
+
+TEST (PluginState, ValuesThatAreNotNumbersOrOutOfRangeEndWithinRange)
+{
+    const std::pair<const char*, float> cases[] = {
+        { "nan", 0.5f }, { "-nan", 0.5f }, { "NaN", 0.5f }, { "inf", 1.0f }, { "-inf", 0.0f },
+        { "1e999", 1.0f }, { "7", 1.0f }, { "-3", 0.0f }, { "abc", 0.0f }, { "", 0.0f },
+    };
+
+    for (const auto& [stored, expectedWidth] : cases)
+    {
+        QELMAudioProcessor processor;
+        restore (processor, envelope (paramsDocument ("Params", param ("width", stored) + param ("bassMono", stored))));
+
+        const auto width = processor.apvts.getRawParameterValue ("width")->load();
+        const auto bassMono = processor.apvts.getRawParameterValue ("bassMono")->load();
+
+        EXPECT_EQ (width, expectedWidth) << stored;
+        EXPECT_TRUE (bassMono == 0.0f || bassMono == 1.0f) << stored;
+
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto value = parameter->getValue();
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << stored;
+        }
+    }
+}
+
+TEST (PluginState, DeeplyNestedDocumentIsIgnoredWithoutCrashing)
+{
+    const auto text = "<Params>" + juce::String::repeatedString ("<a>", 200000);
+
+    QELMAudioProcessor processor;
+    restore (processor, envelope (text));
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
+
+    // Quoted "/>" inside attributes does not hide the nesting.
+    restore (processor, envelope ("<Params>" + juce::String::repeatedString ("<a b=\"/>\">", 200000)));
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
+
+    // An ordinary document with a comment, self-closing children and a declaration still loads.
+    restore (processor, envelope ("<?xml version=\"1.0\"?><!-- saved --><Params><PARAM id=\"width\" value=\"0.8\"/></Params>"));
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.8f);
+}
+
+TEST (PluginState, FuzzedBlobsNeverCrashAndKeepValuesInRange)
+{
+    QELMAudioProcessor processor;
+    juce::MemoryBlock good;
+    processor.getStateInformation (good);
+
+    juce::Random random (1234);
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        juce::MemoryBlock blob (good);
+        auto* bytes = static_cast<juce::uint8*> (blob.getData());
+
+        switch (round % 4)
+        {
+            case 0: // flip a few bytes anywhere, the header included
+                for (int k = random.nextInt (8) + 1; --k >= 0;)
+                    bytes[random.nextInt ((int) blob.getSize())] = (juce::uint8) random.nextInt (256);
+                break;
+
+            case 1: // truncate
+                blob.setSize ((size_t) random.nextInt ((int) good.getSize()));
+                break;
+
+            case 2: // random bytes behind a valid header
+                for (size_t k = 8; k < blob.getSize(); ++k)
+                    bytes[k] = (juce::uint8) random.nextInt (256);
+                break;
+
+            default: // mangle the text of the values only
+                for (size_t k = 8; k + 1 < blob.getSize(); ++k)
+                    if (bytes[k] == '.' && random.nextBool())
+                        bytes[k] = (juce::uint8) "e-+nI9x\""[random.nextInt (8)];
+                break;
+        }
+
+        restore (processor, blob);
+
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto value = parameter->getValue();
+            ASSERT_TRUE (value >= 0.0f && value <= 1.0f) << "round " << round;
+        }
+    }
+}
