@@ -30,7 +30,10 @@ juce_add_plugin (QELM
 
 target_sources (QELM
     PRIVATE
+        source/Correlometer.cpp
+        source/LineWidths.cpp
         source/PluginProcessor.cpp
+        source/Vectorscope.cpp
         source/WidthParam.cpp)
 
 target_include_directories (QELM PUBLIC "${CMAKE_SOURCE_DIR}/source")

@@ -9,5 +9,9 @@
 
 #include "params/QN_ParamTypes.cpp"
 #include "themes/QN_ThemeManager.cpp"
+#include "prefs/QN_PreferencesManager.cpp"
+#include "gui/QN_OverlayPanel.cpp"
+#include "gui/QN_SimplePathButtonLook.cpp"
+#include "gui/QN_SimpleDropdownLook.cpp"
 #include "gui/QN_ColourEditor.cpp"
 #include "gui/QN_QNLogo.cpp"

@@ -1,0 +1,62 @@
+#pragma once
+
+namespace QN
+{
+
+/** The per-user interface preferences (window size, theme, refresh rate, custom colours), kept in
+    one XML file per user with a read-only all-users file as fallback. Not part of the plug-in state:
+    every instance of the plug-in shares these.
+
+    Owners write a key as getUserSettings()->setValue (key, value) followed by saveIfNeeded(), and
+    read it with getUserSettings()->getIntValue (key, default) or getValue (key, default).
+
+    On Linux the files live where desktop users expect configuration:
+    ~/.config/<folder>/<name>.preferences and /etc/xdg/<folder>/<name>.preferences; elsewhere the
+    framework's own locations are used (on macOS ~/Library/Application Support/<folder>/ and the same
+    under /Library/).
+
+    A user file that exists but cannot be read is salvaged as far as its entries still parse and is
+    copied aside, next to itself with ".damaged" appended, before the first save replaces it.
+*/
+class PreferencesManager
+{
+public:
+    explicit PreferencesManager (const juce::String& pluginName);
+
+    /** Uses the given files instead of the platform's locations. */
+    PreferencesManager (const juce::String& pluginName, const juce::File& userFile, const juce::File& allUsersFile);
+
+    ~PreferencesManager();
+
+    //==============================================================================
+    /** The user's file; the first call opens and reads both files. */
+    juce::PropertiesFile* getUserSettings();
+
+    /** Writes the user file if it has unsaved changes; a failed write stays pending for the next call. */
+    bool saveIfNeeded();
+
+    const juce::PropertiesFile::Options& getStorageParameters() const noexcept { return options; }
+    const juce::File& getUserFile() const noexcept { return userFile; }
+    const juce::File& getAllUsersFile() const noexcept { return allUsersFile; }
+
+    //==============================================================================
+    static juce::PropertiesFile::Options makeOptions (const juce::String& pluginName);
+    static juce::File defaultUserFile (const juce::PropertiesFile::Options& options);
+    static juce::File defaultAllUsersFile (const juce::PropertiesFile::Options& options);
+
+private:
+    class UserFile;
+
+    void openFiles();
+
+    juce::PropertiesFile::Options options;
+    juce::File userFile, allUsersFile;
+
+    // The user file refers to the all-users file as its fallback, so it is declared last and closed first.
+    std::unique_ptr<juce::PropertiesFile> allUsersProps;
+    std::unique_ptr<UserFile> userProps;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreferencesManager)
+};
+
+} // namespace QN

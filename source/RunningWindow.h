@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+//==============================================================================
+/** A fixed run of the last windowLength values, oldest first. Stored as a ring so that each
+    update moves one value in and one out without touching the heap.
+*/
+class FixedLengthQueue
+{
+public:
+    explicit FixedLengthQueue (size_t length)
+        : storage (length, 0.0f)
+    {
+    }
+
+    size_t size() const noexcept { return storage.size(); }
+    float front() const noexcept { return storage[oldest]; }
+
+    /** The value at position i counted from the oldest. */
+    float operator[] (size_t i) const noexcept { return storage[(oldest + i) % storage.size()]; }
+
+    /** Appends a value at the back and drops the oldest one at the front. */
+    void pushBackPopFront (float value) noexcept
+    {
+        storage[oldest] = value;
+
+        if (++oldest == storage.size())
+            oldest = 0;
+    }
+
+private:
+    std::vector<float> storage;
+    size_t oldest = 0;
+};
+
+//==============================================================================
+/** The mean of the last windowLength values, kept by a running sum instead of re-summing. */
+struct RunningWindow
+{
+    static constexpr size_t windowLength = 10000;
+
+    void update (float value) noexcept
+    {
+        sum = (sum - values.front()) + value;
+        mean = sum / (float) windowLength;
+        values.pushBackPopFront (value);
+    }
+
+    FixedLengthQueue values { windowLength };
+    float sum = 0.0f;
+    float mean = 0.0f;
+};

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <QN_Components/QN_Components.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+struct Default
+{
+    const char* key;
+    const char* value;
+};
+
+// Every key the program reads, with the default its reader passes.
+const Default defaults[] = {
+    { "width", "400" },
+    { "theme", "1" },
+    { "fps", "2" },
+    { "custom_theme_background", "ff000000" },
+    { "custom_theme_text", "ffFFFFFF" },
+    { "custom_theme_dimmed", "ff474747" },
+    { "custom_theme_accent", "ff999999" },
+};
+
+/** A scratch folder with a user file and an all-users file inside it, and HOME pointed into it. */
+class Preferences : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qelm-prefs", {}, false);
+        ASSERT_TRUE (root.createDirectory());
+
+        if (const char* home = std::getenv ("HOME"))
+            oldHome = juce::String (home);
+
+        ::setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+
+        userFile = root.getChildFile ("user/Quarnel/QELM.preferences");
+        allUsersFile = root.getChildFile ("all/Quarnel/QELM.preferences");
+    }
+
+    void TearDown() override
+    {
+        if (oldHome.has_value())
+            ::setenv ("HOME", oldHome->toRawUTF8(), 1);
+        else
+            ::unsetenv ("HOME");
+
+        root.deleteRecursively();
+    }
+
+    std::unique_ptr<QN::PreferencesManager> makeStore() const
+    {
+        return std::make_unique<QN::PreferencesManager> ("QELM", userFile, allUsersFile);
+    }
+
+    static void writeFile (const juce::File& f, const juce::String& text)
+    {
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+        ASSERT_TRUE (f.replaceWithText (text, false, false, nullptr));
+    }
+
+    static juce::String entries (const juce::String& body)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + body + "</PROPERTIES>\n";
+    }
+
+    /** The key/value pairs of a properties file as the framework writes it. */
+    static juce::StringPairArray readBack (const juce::File& f)
+    {
+        juce::StringPairArray result;
+        auto doc = juce::parseXMLIfTagMatches (f, "PROPERTIES");
+
+        if (doc == nullptr)
+        {
+            ADD_FAILURE() << "not a properties file: " << f.getFullPathName();
+            return result;
+        }
+
+        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
+            result.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
+
+        return result;
+    }
+
+    juce::File root, userFile, allUsersFile;
+    std::optional<juce::String> oldHome;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (Preferences, StorageOptionsAreTheFixedConfiguration)
+{
+    const auto store = makeStore();
+    const auto& o = store->getStorageParameters();
+
+    EXPECT_EQ (o.applicationName, "QELM");
+    EXPECT_EQ (o.filenameSuffix, ".preferences");
+    EXPECT_EQ (o.folderName, "Quarnel");
+    EXPECT_EQ (o.osxLibrarySubFolder, "Application Support");
+    EXPECT_TRUE (o.commonToAllUsers);
+    EXPECT_TRUE (o.ignoreCaseOfKeyNames);
+    EXPECT_FALSE (o.doNotSave);
+    EXPECT_EQ (o.millisecondsBeforeSaving, 0);
+    EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_EQ (o.processLock, nullptr);
+}
+
+#if JUCE_LINUX
+TEST_F (Preferences, LinuxFilesFollowTheHomeFolderAndXdgLocations)
+{
+    QN::PreferencesManager store ("QELM");
+    const auto home = root.getChildFile ("home");
+
+    EXPECT_EQ (store.getUserFile(), home.getChildFile (".config/Quarnel/QELM.preferences"));
+    EXPECT_EQ (store.getAllUsersFile(), juce::File ("/etc/xdg/Quarnel/QELM.preferences"));
+
+    store.getUserSettings()->setValue ("width", 512);
+    EXPECT_TRUE (store.saveIfNeeded());
+    EXPECT_EQ (readBack (store.getUserFile())["width"], "512");
+}
+#endif
+
+TEST_F (Preferences, FirstStartReadsDefaultsAndCreatesFolderAtFirstWrite)
+{
+    auto store = makeStore();
+    auto* settings = store->getUserSettings();
+    ASSERT_NE (settings, nullptr);
+
+    for (const auto& d : defaults)
+    {
+        EXPECT_EQ (settings->getValue (d.key, d.value), d.value) << d.key;
+        EXPECT_EQ (settings->getIntValue (d.key, 42), 42) << d.key;
+    }
+
+    EXPECT_FALSE (userFile.getParentDirectory().exists());
+    EXPECT_FALSE (allUsersFile.exists());
+
+    // Saved at once: the file holds the value while the store is still alive.
+    settings->setValue ("width", 400);
+    ASSERT_TRUE (userFile.existsAsFile());
+    EXPECT_EQ (readBack (userFile)["width"], "400");
+    EXPECT_EQ (readBack (userFile).size(), 1);
+    EXPECT_TRUE (store->saveIfNeeded());
+    EXPECT_FALSE (allUsersFile.exists());
+
+    store->getUserSettings()->setValue ("custom_theme_dimmed", "ff474747");
+    store.reset();
+
+    auto reopened = makeStore();
+    EXPECT_EQ (reopened->getUserSettings()->getIntValue ("width", 0), 400);
+    EXPECT_EQ (juce::Colour::fromString (reopened->getUserSettings()->getValue ("custom_theme_dimmed", {})),
+               juce::Colour (0xff474747));
+}
+
+TEST_F (Preferences, KeyNamesIgnoreCase)
+{
+    writeFile (userFile, entries ("<VALUE name=\"THEME\" val=\"5\"/>\n"));
+
+    auto store = makeStore();
+    auto* settings = store->getUserSettings();
+    EXPECT_EQ (settings->getIntValue ("theme", 1), 5);
+    EXPECT_EQ (settings->getIntValue ("Theme", 1), 5);
+
+    settings->setValue ("theme", 6);
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved.getValue ("theme", {}), "6");
+}
+
+TEST_F (Preferences, AllUsersFileIsReadButNeverWritten)
+{
+    const auto common = entries ("<VALUE name=\"fps\" val=\"3\"/>\n<VALUE name=\"theme\" val=\"9\"/>\n");
+    const auto user = entries ("<VALUE name=\"theme\" val=\"4\"/>\n");
+    writeFile (allUsersFile, common);
+    writeFile (userFile, user);
+
+    {
+        auto store = makeStore();
+        auto* settings = store->getUserSettings();
+        EXPECT_EQ (settings->getIntValue ("fps", 2), 3);
+        EXPECT_EQ (settings->getIntValue ("theme", 1), 4); // the user file comes first
+        EXPECT_TRUE (store->saveIfNeeded());
+    }
+
+    EXPECT_EQ (userFile.loadFileAsString(), user);
+
+    {
+        auto store = makeStore();
+        auto* settings = store->getUserSettings();
+        settings->setValue ("fps", 1);
+
+        // Even a value set on the fallback itself stays out of the all-users file.
+        if (auto* fallback = settings->getFallbackPropertySet())
+            fallback->setValue ("theme", 2);
+
+        EXPECT_TRUE (store->saveIfNeeded());
+    }
+
+    EXPECT_EQ (allUsersFile.loadFileAsString(), common);
+    EXPECT_EQ (readBack (userFile)["fps"], "1");
+}
+
+TEST_F (Preferences, SettingTheStoredValueWritesNothing)
+{
+    auto store = makeStore();
+    auto* settings = store->getUserSettings();
+    settings->setValue ("theme", 4);
+    settings->setValue ("custom_theme_accent", "ff999999");
+    ASSERT_TRUE (userFile.deleteFile());
+
+    settings->setValue ("theme", 4);
+    settings->setValue ("THEME", "4");
+    settings->setValue ("custom_theme_accent", "ff999999");
+    EXPECT_FALSE (settings->needsToBeSaved());
+    EXPECT_TRUE (store->saveIfNeeded());
+    store.reset();
+
+    EXPECT_FALSE (userFile.exists());
+}
+
+//==============================================================================
+TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String content;
+        std::vector<std::pair<const char*, const char*>> survivors;
+    };
+
+    const auto whole = entries ("  <VALUE name=\"width\" val=\"555\"/>\n  <VALUE name=\"theme\" val=\"7\"/>\n"
+                                "  <VALUE name=\"custom_theme_text\" val=\"ff102030\"/>\n");
+
+    const Case cases[] = {
+        { "not XML", "width=555\ntheme=7\n", {} },
+        { "binary noise", juce::String::fromUTF8 ("\x01\x7f\x13\xc3\xa9\x02 <<>>", 10), {} },
+        { "truncated", whole.substring (0, whole.indexOf ("custom_theme_text") + 10), { { "width", "555" }, { "theme", "7" } } },
+        { "cut inside a tag", whole.substring (0, whole.indexOf ("val=\"7")), { { "width", "555" } } },
+        { "other root", "<SETTINGS><VALUE name=\"width\" val=\"555\"/></SETTINGS>", { { "width", "555" } } },
+        { "unclosed root", "<PROPERTIES><VALUE name=\"theme\" val=\"7\"/><VALUE name=\"fps\" val=\"1\">", { { "theme", "7" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        userFile.getParentDirectory().deleteRecursively();
+        writeFile (userFile, c.content);
+        const auto damagedBytes = userFile.loadFileAsString();
+
+        auto store = makeStore();
+        auto* settings = store->getUserSettings();
+
+        for (const auto& [key, value] : c.survivors)
+            EXPECT_EQ (settings->getValue (key, "missing"), value) << key;
+
+        // Reading alone leaves the file as it is.
+        EXPECT_TRUE (store->saveIfNeeded());
+        EXPECT_EQ (userFile.loadFileAsString(), damagedBytes);
+
+        settings->setValue ("fps", 3);
+        EXPECT_TRUE (store->saveIfNeeded());
+
+        const auto saved = readBack (userFile);
+        EXPECT_EQ (saved["fps"], "3");
+        EXPECT_EQ (saved.size(), (int) c.survivors.size() + 1);
+
+        for (const auto& [key, value] : c.survivors)
+            EXPECT_EQ (saved[key], value) << key;
+
+        const auto backup = userFile.getSiblingFile ("QELM.preferences.damaged");
+        ASSERT_TRUE (backup.existsAsFile());
+        EXPECT_EQ (backup.loadFileAsString(), damagedBytes);
+
+        // Only the first overwrite keeps a copy.
+        settings->setValue ("fps", 1);
+        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+    }
+}
+
+TEST_F (Preferences, EmptyFileReadsDefaultsWithoutBackup)
+{
+    ASSERT_TRUE (userFile.create());
+
+    auto store = makeStore();
+    EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), 400);
+    store->getUserSettings()->setValue ("width", 420);
+
+    EXPECT_EQ (readBack (userFile)["width"], "420");
+    EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (Preferences, OddValuesReadWithoutHarmAndOtherKeysSurvive)
+{
+    writeFile (userFile, entries ("<VALUE name=\"width\" val=\"wide\"/>\n"
+                                  "<VALUE name=\"theme\" val=\"99999999999999999999999\"/>\n"
+                                  "<VALUE name=\"fps\" val=\"-2147483649\"/>\n"
+                                  "<VALUE name=\"custom_theme_background\" val=\"not a colour\"/>\n"
+                                  "<VALUE name=\"custom_theme_text\" val=\"\"/>\n"
+                                  "<VALUE name=\"custom_theme_accent\" val=\"ff123456\"/>\n"
+                                  "<VALUE val=\"nameless\"/>\n"));
+
+    auto store = makeStore();
+    auto* settings = store->getUserSettings();
+    EXPECT_EQ (settings->getIntValue ("width", 400), 0);
+    (void) settings->getIntValue ("theme", 1); // any number: its reader limits it
+    (void) settings->getIntValue ("fps", 2);
+    (void) juce::Colour::fromString (settings->getValue ("custom_theme_background", "ff000000"));
+    EXPECT_EQ (settings->getValue ("custom_theme_text", "ffFFFFFF"), "");
+
+    settings->setValue ("width", 400);
+
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved["width"], "400");
+    EXPECT_EQ (saved["theme"], "99999999999999999999999");
+    EXPECT_EQ (saved["fps"], "-2147483649");
+    EXPECT_EQ (saved["custom_theme_background"], "not a colour");
+    EXPECT_EQ (saved["custom_theme_accent"], "ff123456");
+    EXPECT_FALSE (userFile.getSiblingFile ("QELM.preferences.damaged").exists());
+}
+
+//==============================================================================
+TEST_F (Preferences, FailedSaveKeepsValueAndIsRetried)
+{
+    // A plain file where the folder belongs makes every write fail, whatever the user's rights.
+    const auto folder = userFile.getParentDirectory();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+
+    auto store = makeStore();
+    auto* settings = store->getUserSettings();
+    settings->setValue ("theme", 3);
+    EXPECT_EQ (settings->getIntValue ("theme", 1), 3);
+    EXPECT_FALSE (store->saveIfNeeded());
+    EXPECT_TRUE (settings->needsToBeSaved());
+
+    ASSERT_TRUE (folder.deleteFile());
+    settings->setValue ("fps", 1); // the next save writes every pending key
+
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved["theme"], "3");
+    EXPECT_EQ (saved["fps"], "1");
+    EXPECT_FALSE (settings->needsToBeSaved());
+}
+
+TEST_F (Preferences, PendingValueIsWrittenWhenTheStoreCloses)
+{
+    const auto folder = userFile.getParentDirectory();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+
+    auto store = makeStore();
+    store->getUserSettings()->setValue ("width", 640);
+    ASSERT_TRUE (folder.deleteFile());
+    store.reset();
+
+    EXPECT_EQ (readBack (userFile)["width"], "640");
+}
+
+TEST_F (Preferences, FullDiskLeavesTheOldFileWholeUntilTheRetry)
+{
+    const auto original = entries ("<VALUE name=\"width\" val=\"480\"/>\n<VALUE name=\"theme\" val=\"2\"/>\n");
+    writeFile (userFile, original);
+
+    auto store = makeStore();
+    auto* settings = store->getUserSettings();
+
+    // A file-size limit makes every write past a few bytes fail as a full disk would.
+    rlimit oldLimit {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &oldLimit), 0);
+    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit tiny = oldLimit;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &tiny), 0);
+
+    settings->setValue ("fps", 3);
+    const auto savedWhileFull = store->saveIfNeeded();
+
+    ::setrlimit (RLIMIT_FSIZE, &oldLimit);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE (savedWhileFull);
+    EXPECT_EQ (userFile.loadFileAsString(), original);
+    EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    EXPECT_TRUE (store->saveIfNeeded());
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved["width"], "480");
+    EXPECT_EQ (saved["theme"], "2");
+    EXPECT_EQ (saved["fps"], "3");
+}
+
+TEST_F (Preferences, ReadOnlyFolderFailsQuietlyAndRetries)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder rights do not bind the superuser";
+
+    writeFile (userFile, entries ("<VALUE name=\"width\" val=\"480\"/>\n"));
+    const auto folder = userFile.getParentDirectory();
+    ASSERT_TRUE (folder.setReadOnly (true));
+
+    auto store = makeStore();
+    auto* settings = store->getUserSettings();
+    settings->setValue ("theme", 5);
+    EXPECT_FALSE (store->saveIfNeeded());
+
+    ASSERT_TRUE (folder.setReadOnly (false));
+    EXPECT_TRUE (store->saveIfNeeded());
+
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved["width"], "480");
+    EXPECT_EQ (saved["theme"], "5");
+}
