@@ -14,4 +14,5 @@
 #include "gui/QN_SimplePathButtonLook.cpp"
 #include "gui/QN_SimpleDropdownLook.cpp"
 #include "gui/QN_ColourEditor.cpp"
+#include "gui/QN_CustomThemeMenu.cpp"
 #include "gui/QN_QNLogo.cpp"

@@ -35,4 +35,5 @@
 #include "gui/QN_SimpleDropdownLook.h"
 #include "gui/QN_MakerSite.h"
 #include "gui/QN_ColourEditor.h"
+#include "gui/QN_CustomThemeMenu.h"
 #include "gui/QN_QNLogo.h"

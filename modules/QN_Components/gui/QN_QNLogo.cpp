@@ -1,7 +1,7 @@
 namespace QN
 {
 
-namespace
+namespace QNLogoHelpers
 {
 // The addresses are kept as written: parsing would re-encode a query the caller composed.
 juce::URL unparsed (const juce::String& address)
@@ -30,13 +30,13 @@ juce::Path loadFittedPath (const unsigned char* data, size_t numBytes, juce::Rec
 
     return path;
 }
-} // namespace
+} // namespace QNLogoHelpers
 
 //==============================================================================
 QNLogo::QNLogo (const juce::String& updateURL)
-    : updateLink ("Update", unparsed (updateURL)),
-      bugReportLink ("Bug Report", unparsed (juce::String (makerSiteAddress) + "/bug-report")),
-      websiteLink ({}, unparsed (makerSiteAddress))
+    : updateLink ("Update", QNLogoHelpers::unparsed (updateURL)),
+      bugReportLink ("Bug Report", QNLogoHelpers::unparsed (juce::String (makerSiteAddress) + "/bug-report")),
+      websiteLink ({}, QNLogoHelpers::unparsed (makerSiteAddress))
 {
     showDebugBounds = false;
 
@@ -56,16 +56,16 @@ void QNLogo::resized()
 
     logoArea = getLocalBounds();
 
-    const auto stripHeight = truncatedQuotient ((float) height, bottomDivisor);
+    const auto stripHeight = QNLogoHelpers::truncatedQuotient ((float) height, bottomDivisor);
     auto strip = logoArea.removeFromBottom (stripHeight);
     const auto stripTop = strip.getY();
     const auto stripRows = strip.getHeight();
 
-    leftLinkBounds = strip.removeFromLeft (truncatedQuotient ((float) width, leftLinkDivisor));
+    leftLinkBounds = strip.removeFromLeft (QNLogoHelpers::truncatedQuotient ((float) width, leftLinkDivisor));
     const auto left = leftLinkBounds.getWidth();
 
-    const auto separatorColumn = strip.removeFromLeft (truncatedQuotient ((float) (width - left), separatorDivisor));
-    const auto inset = truncatedQuotient ((float) stripRows, separatorInsetDivisor);
+    const auto separatorColumn = strip.removeFromLeft (QNLogoHelpers::truncatedQuotient ((float) (width - left), separatorDivisor));
+    const auto inset = QNLogoHelpers::truncatedQuotient ((float) stripRows, separatorInsetDivisor);
     separatorBounds = { (float) separatorColumn.getX(), (float) (stripTop + inset),
                         (float) juce::jmax (0, separatorColumn.getWidth()),
                         (float) juce::jmax (0, stripRows - 2 * inset) };
@@ -93,8 +93,8 @@ void QNLogo::resized()
 void QNLogo::paint (juce::Graphics& g)
 {
     // Both paths share one bounding box, so fitted alike they line up.
-    const auto wave = loadFittedPath (PathDatas::waveOnlyPathData, sizeof (PathDatas::waveOnlyPathData), logoBounds);
-    const auto full = loadFittedPath (PathDatas::fullLogoPathData, sizeof (PathDatas::fullLogoPathData), logoBounds);
+    const auto wave = QNLogoHelpers::loadFittedPath (PathDatas::waveOnlyPathData, sizeof (PathDatas::waveOnlyPathData), logoBounds);
+    const auto full = QNLogoHelpers::loadFittedPath (PathDatas::fullLogoPathData, sizeof (PathDatas::fullLogoPathData), logoBounds);
 
     g.setColour (logoColour);
     g.fillPath (full);

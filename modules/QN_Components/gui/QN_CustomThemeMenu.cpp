@@ -1,0 +1,135 @@
+namespace QN
+{
+
+const juce::String CustomThemeMenu::default_bg_string { "#000000" };
+const juce::String CustomThemeMenu::default_text_string { "#FFFFFF" };
+const juce::String CustomThemeMenu::default_dimmed_string { "#474747" };
+const juce::String CustomThemeMenu::default_accent_string { "#999999" };
+
+namespace CustomThemeMenuLayout
+{
+// size / divisor truncated toward zero; a zero or tiny divisor takes everything rather than
+// overflowing the conversion.
+int truncatedShare (int size, float divisor)
+{
+    const auto quotient = (float) size / divisor;
+
+    if (std::isnan (quotient))
+        return 0;
+
+    constexpr auto limit = 1.0e8f;
+    return (int) juce::jlimit (-limit, limit, quotient);
+}
+} // namespace CustomThemeMenuLayout
+
+//==============================================================================
+CustomThemeMenu::CustomThemeMenu (float widthDivisorToUse,
+                                  float heightDivisorToUse,
+                                  float cornerDivisorToUse,
+                                  float outlineDivisorToUse,
+                                  PreferencesManager& preferencesToUse,
+                                  std::function<void()> onCustomThemeChangedToUse,
+                                  bool showDimmedRowToUse)
+    : OverlayPanel (widthDivisorToUse, heightDivisorToUse),
+      preferences (preferencesToUse),
+      onCustomThemeChanged (std::move (onCustomThemeChangedToUse)),
+      cornerDivisor (cornerDivisorToUse),
+      outlineDivisor (outlineDivisorToUse),
+      showDimmedRow (showDimmedRowToUse),
+      backgroundColourEditor ("Bg", default_bg_string, colours, font, customColours.background,
+                              [this] { saveCustomColours(); }),
+      textColourEditor ("Text", default_text_string, colours, font, customColours.text,
+                        [this] { saveCustomColours(); }),
+      dimmedColourEditor ("Dimmed", default_dimmed_string, colours, font, customColours.dimmed,
+                          [this] { saveCustomColours(); }),
+      accentColourEditor ("Accent", default_accent_string, colours, font, customColours.accent,
+                          [this] { saveCustomColours(); })
+{
+    // The dimmed row is a child even when it gets no room, so owners can treat all four alike.
+    addAndMakeVisible (backgroundColourEditor);
+    addAndMakeVisible (textColourEditor);
+    addAndMakeVisible (dimmedColourEditor);
+    addAndMakeVisible (accentColourEditor);
+}
+
+CustomThemeMenu::~CustomThemeMenu() = default;
+
+//==============================================================================
+void CustomThemeMenu::paint (juce::Graphics& g)
+{
+    OverlayPanel::paint (g);
+
+    // A caret made from now on follows the theme's text colour.
+    for (auto* editor : { &backgroundColourEditor, &textColourEditor, &dimmedColourEditor, &accentColourEditor })
+        editor->textEditorLook.caretColour = colours.text;
+}
+
+void CustomThemeMenu::resized()
+{
+    const auto height = (float) getHeight();
+    cornerSize = height / cornerDivisor;
+    outlineThickness = height / outlineDivisor;
+
+    OverlayPanel::resized();
+
+    const auto mx = CustomThemeMenuLayout::truncatedShare (contentArea.getWidth(), marginXDivisor);
+    const auto my = CustomThemeMenuLayout::truncatedShare (contentArea.getHeight(), marginYDivisor);
+    layoutArea = { contentArea.getX() + mx, contentArea.getY() + my,
+                   juce::jmax (0, contentArea.getWidth() - 2 * mx),
+                   juce::jmax (0, contentArea.getHeight() - 2 * my) };
+
+    // Rows keep a quarter of the full area even when the dimmed row is left out.
+    const auto rowHeight = layoutArea.getHeight() / 4;
+
+    if (! showDimmedRow)
+    {
+        const auto edge = layoutArea.getHeight() / 8;
+        layoutArea.removeFromTop (edge);
+        layoutArea.removeFromBottom (edge);
+    }
+
+    rowBounds[0] = layoutArea.removeFromTop (rowHeight);
+    rowBounds[1] = layoutArea.removeFromTop (rowHeight);
+
+    if (showDimmedRow)
+        rowBounds[2] = layoutArea.removeFromTop (rowHeight);
+
+    rowBounds[3] = layoutArea.removeFromTop (rowHeight);
+
+    const auto gap = CustomThemeMenuLayout::truncatedShare (rowBounds[0].getHeight(), rowGapDivisor);
+
+    for (auto& row : rowBounds)
+    {
+        row.setHeight (row.getHeight() - juce::jmin (gap, row.getHeight()));
+        row.setY (row.getY() + gap / 2);
+    }
+
+    backgroundColourEditor.setBounds (rowBounds[0]);
+    textColourEditor.setBounds (rowBounds[1]);
+    dimmedColourEditor.setBounds (rowBounds[2]);
+    accentColourEditor.setBounds (rowBounds[3]);
+}
+
+//==============================================================================
+void CustomThemeMenu::saveCustomColours()
+{
+    const std::pair<const char*, juce::Colour> entries[] = {
+        { "custom_theme_background", customColours.background },
+        { "custom_theme_text", customColours.text },
+        { "custom_theme_dimmed", customColours.dimmed },
+        { "custom_theme_accent", customColours.accent },
+    };
+
+    for (const auto& [key, colour] : entries)
+    {
+        // Lower-case ARGB without leading zeros, the form the editor reads back.
+        if (auto* settings = preferences.getUserSettings())
+            settings->setValue (key, juce::String::toHexString (colour.getARGB()));
+
+        preferences.saveIfNeeded();
+    }
+
+    onCustomThemeChanged();
+}
+
+} // namespace QN

@@ -1,0 +1,66 @@
+#pragma once
+
+namespace QN
+{
+
+/** The overlay in which the user edits the four colours of the custom theme. Every accepted edit
+    stores all four colours in the preferences and then calls onCustomThemeChanged.
+*/
+class CustomThemeMenu : public OverlayPanel
+{
+public:
+    using ColourSet = CustomThemeParts::ColourSet;
+    using ColourEditor = CustomThemeParts::ColourEditor;
+
+    CustomThemeMenu (float widthDivisor,
+                     float heightDivisor,
+                     float cornerDivisor,
+                     float outlineDivisor,
+                     PreferencesManager& preferences,
+                     std::function<void()> onCustomThemeChanged,
+                     bool showDimmedRow);
+
+    ~CustomThemeMenu() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Writes all four custom colours, each followed by a save, then calls onCustomThemeChanged. */
+    void saveCustomColours();
+
+    /** The rows' texts before the stored colours arrive; they match the default custom theme. */
+    static const juce::String default_bg_string;
+    static const juce::String default_text_string;
+    static const juce::String default_dimmed_string;
+    static const juce::String default_accent_string;
+
+    //==============================================================================
+    PreferencesManager& preferences;
+    std::function<void()> onCustomThemeChanged;
+
+    float cornerDivisor;
+    float outlineDivisor;
+    float marginXDivisor = 1.0f;
+    float marginYDivisor = 1.0f;
+    float rowGapDivisor = 1.0f;
+    bool showDimmedRow;
+
+    ColourSet colours { juce::Colour (0xff000000), juce::Colour (0xffffffff),
+                        juce::Colour (0xff474747), juce::Colour (0xff999999) };
+    ColourSet customColours { juce::Colour (0xff000000), juce::Colour (0xffffffff),
+                              juce::Colour (0xff474747), juce::Colour (0xff999999) };
+    juce::Font font;
+
+    ColourEditor backgroundColourEditor;
+    ColourEditor textColourEditor;
+    ColourEditor dimmedColourEditor;
+    ColourEditor accentColourEditor;
+
+    juce::Rectangle<int> layoutArea;
+    std::array<juce::Rectangle<int>, 4> rowBounds;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomThemeMenu)
+};
+
+} // namespace QN
