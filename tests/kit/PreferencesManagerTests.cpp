@@ -32,7 +32,7 @@ class Preferences : public testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qelm-prefs", {}, false);
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qelm-prefs-" + juce::Uuid().toString());
         ASSERT_TRUE (root.createDirectory());
 
         if (const char* home = std::getenv ("HOME"))
