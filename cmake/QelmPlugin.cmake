@@ -31,6 +31,7 @@ juce_add_plugin (QELM
 target_sources (QELM
     PRIVATE
         source/PluginProcessor.cpp
+        source/dsp/BandSplitter.cpp
         source/WidthParam.cpp)
 
 target_include_directories (QELM PUBLIC "${CMAKE_SOURCE_DIR}/source")

@@ -8,4 +8,5 @@
 #include "QN_Components.h"
 
 #include "params/QN_ParamTypes.cpp"
+#include "dsp/QN_BasicFilters.cpp"
 #include "themes/QN_ThemeManager.cpp"
