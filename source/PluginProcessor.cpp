@@ -245,85 +245,113 @@ void QELMAudioProcessor::processSamples (float* left, float* right, int numSampl
     const auto midNoiseGain = dbToGain (noiseOffsetDb[0]);
     const auto sideNoiseGain = dbToGain (noiseOffsetDb[1]);
 
-    auto& lowHigh0 = splitterOutputs[0];
-    auto& lowHigh1 = splitterOutputs[1];
+    NoiseDraw noise (noiseRandom);
 
-    for (int i = 0; i < numSamples; ++i)
+    // Samples go through in runs: first everything up to the return to left and right, then the
+    // crossover over the whole run (its four paths side by side), then meters and output.
+    constexpr int runLength = 64;
+    float runLeft[runLength], runRight[runLength];
+    float lowLeft[runLength], highLeft[runLength], lowRight[runLength], highRight[runLength];
+    bool runFaulty[runLength];
+
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        auto L = left[i];
-        auto R = right[i];
+        const auto count = std::min (runLength, numSamples - start);
 
-        const auto ordinary = std::abs (L) <= inputLimit && std::abs (R) <= inputLimit;
-
-        if (! ordinary)
+        for (int j = 0; j < count; ++j)
         {
-            L = 0.0f;
-            R = 0.0f;
+            auto L = left[start + j];
+            auto R = right[start + j];
+
+            const auto ordinary = std::abs (L) <= inputLimit && std::abs (R) <= inputLimit;
+            runFaulty[j] = ! ordinary;
+
+            if (! ordinary)
+            {
+                L = 0.0f;
+                R = 0.0f;
+            }
+
+            const auto midIn = (L + R) / sqrt2;
+            const auto x = (std::abs (L) + std::abs (R)) * 0.5f;
+            const auto midLevel = midDetector.processLevel (x);
+            const auto sideLevel = sideDetector.processLevel (x);
+
+            if (midLevel <= silenceLevel)
+                midNoiseOn = false;
+
+            if (sideLevel <= silenceLevel)
+                sideNoiseOn = false;
+
+            const auto s = stereoize * stereoizeDelay.process (midIn);
+            L = L + s;
+            R = R - s;
+
+            auto mid = (L + R) / sqrt2;
+            auto side = (L - R) / sqrt2 * widthGain;
+
+            if (autoGainOn)
+            {
+                mid = mid * loudness;
+                side = side * loudness;
+            }
+
+            if (midNoiseOn && midNoiseAllowed)
+            {
+                const auto A = midLevel * midNoiseGain;
+                const auto n = noise.next() * A - 0.5f * A;
+                mid = mid + midHighCut.processSample (midLowCut.processSample (n));
+            }
+
+            if (sideNoiseOn && sideNoiseAllowed)
+            {
+                const auto A = sideLevel * sideNoiseGain;
+                const auto n = noise.next() * A - 0.5f * A;
+                side = side + sideHighCut.processSample (sideLowCut.processSample (n));
+            }
+
+            runLeft[j] = (mid + side) / sqrt2;
+            runRight[j] = (mid - side) / sqrt2;
         }
-
-        const auto midIn = (L + R) / sqrt2;
-        const auto x = (std::abs (L) + std::abs (R)) * 0.5f;
-        const auto midLevel = midDetector.processLevel (x);
-        const auto sideLevel = sideDetector.processLevel (x);
-
-        if (midLevel <= silenceLevel)
-            midNoiseOn = false;
-
-        if (sideLevel <= silenceLevel)
-            sideNoiseOn = false;
-
-        const auto s = stereoize * stereoizeDelay.process (midIn);
-        L = L + s;
-        R = R - s;
-
-        auto mid = (L + R) / sqrt2;
-        auto side = (L - R) / sqrt2 * widthGain;
-
-        if (autoGainOn)
-        {
-            mid = mid * loudness;
-            side = side * loudness;
-        }
-
-        if (midNoiseOn && midNoiseAllowed)
-        {
-            const auto A = midLevel * midNoiseGain;
-            const auto n = noiseRandom.nextFloat() * A - 0.5f * A;
-            mid = mid + midHighCut.processSample (midLowCut.processSample (n));
-        }
-
-        if (sideNoiseOn && sideNoiseAllowed)
-        {
-            const auto A = sideLevel * sideNoiseGain;
-            const auto n = noiseRandom.nextFloat() * A - 0.5f * A;
-            side = side + sideHighCut.processSample (sideLowCut.processSample (n));
-        }
-
-        L = (mid + side) / sqrt2;
-        R = (mid - side) / sqrt2;
 
         if (bassMono)
         {
-            bandSplitter.process (L, 0, lowHigh0);
-            bandSplitter.process (R, 1, lowHigh1);
-            const auto low = (lowHigh0[0] + lowHigh1[0]) * 0.5f;
-            L = low + lowHigh0[1];
-            R = low + lowHigh1[1];
+            bandSplitter.processStereo (runLeft, runRight, lowLeft, highLeft, lowRight, highRight, count);
+
+            for (int j = 0; j < count; ++j)
+            {
+                const auto low = (lowLeft[j] + lowRight[j]) * 0.5f;
+                runLeft[j] = low + highLeft[j];
+                runRight[j] = low + highRight[j];
+            }
+
+            splitterOutputs[0][0] = lowLeft[count - 1];
+            splitterOutputs[0][1] = highLeft[count - 1];
+            splitterOutputs[1][0] = lowRight[count - 1];
+            splitterOutputs[1][1] = highRight[count - 1];
         }
 
-        if (! ordinary)
+        for (int j = 0; j < count; ++j)
         {
-            L = 0.0f;
-            R = 0.0f;
+            auto L = runLeft[j];
+            auto R = runRight[j];
+
+            if (runFaulty[j])
+            {
+                L = 0.0f;
+                R = 0.0f;
+            }
+
+            vectorscopeQueue.tryEnqueue ({ (L + R) / sqrt2, (L - R) / sqrt2 });
+            correlometerQueue.tryEnqueue ({ L, R });
+
+            // With one channel both pointers are the same, and R is written last.
+            left[start + j] = L;
+            right[start + j] = R;
         }
-
-        vectorscopeQueue.tryEnqueue ({ (L + R) / sqrt2, (L - R) / sqrt2 });
-        correlometerQueue.tryEnqueue ({ L, R });
-
-        left[i] = L;
-        right[i] = R;
     }
 
+    noise.storeInto (noiseRandom);
     noiseActive = { midNoiseOn, sideNoiseOn };
 }
 

@@ -4,6 +4,7 @@
 
 #include "dsp/BandSplitter.h"
 #include "dsp/EnvelopeDetector.h"
+#include "dsp/NoiseDraw.h"
 #include "dsp/SpscQueue.h"
 #include "dsp/StereoizeDelay.h"
 

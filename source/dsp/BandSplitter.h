@@ -29,6 +29,13 @@ public:
         out[1] = high;
     }
 
+    /** Both channels over a run of samples: the same arithmetic, in the same order, as calling
+        process() for channel 0 and then channel 1 at every sample, but with the four filter
+        paths computed side by side. Nothing allocates.
+    */
+    void processStereo (const float* left, const float* right,
+                        float* lowLeft, float* highLeft, float* lowRight, float* highRight, int count) noexcept;
+
     float getSampleRate() const noexcept { return sampleRate; }
     float getCrossoverHz() const noexcept { return crossoverHz; }
 

@@ -113,3 +113,39 @@ TEST (BandSplitter, PrepareClearsState)
     EXPECT_EQ (out[0], 0.0f);
     EXPECT_EQ (out[1], 0.0f);
 }
+
+TEST (BandSplitter, StereoRunsMatchPerSampleCallsExactly)
+{
+    BandSplitter perSample, inRuns;
+    perSample.prepare (44100.0f);
+    inRuns.prepare (44100.0f);
+
+    auto input = ChainTest::makeNoise (2, 3000, 0.8f);
+
+    // Quiet stretches let the stage outputs reach the flush threshold too.
+    for (int i = 1000; i < 2000; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            input.setSample (ch, i, input.getSample (ch, i) * 1.0e-36f);
+
+    std::vector<float> lowLeft (3000), highLeft (3000), lowRight (3000), highRight (3000);
+
+    for (int start = 0; start < 3000; start += 37)
+    {
+        const auto count = std::min (37, 3000 - start);
+        inRuns.processStereo (input.getReadPointer (0, start), input.getReadPointer (1, start),
+                              lowLeft.data() + start, highLeft.data() + start,
+                              lowRight.data() + start, highRight.data() + start, count);
+    }
+
+    std::vector<float> out0 { 0.0f, 0.0f }, out1 { 0.0f, 0.0f };
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        perSample.process (input.getSample (0, i), 0, out0);
+        perSample.process (input.getSample (1, i), 1, out1);
+        ASSERT_EQ (out0[0], lowLeft[(size_t) i]) << i;
+        ASSERT_EQ (out0[1], highLeft[(size_t) i]) << i;
+        ASSERT_EQ (out1[0], lowRight[(size_t) i]) << i;
+        ASSERT_EQ (out1[1], highRight[(size_t) i]) << i;
+    }
+}
