@@ -34,6 +34,7 @@ target_sources (QELM
         source/LineWidths.cpp
         source/PluginProcessor.cpp
         source/Vectorscope.cpp
+        source/dsp/BandSplitter.cpp
         source/WidthParam.cpp)
 
 target_include_directories (QELM PUBLIC "${CMAKE_SOURCE_DIR}/source")

@@ -8,6 +8,7 @@
 #include "QN_Components.h"
 
 #include "params/QN_ParamTypes.cpp"
+#include "dsp/QN_BasicFilters.cpp"
 #include "themes/QN_ThemeManager.cpp"
 #include "prefs/QN_PreferencesManager.cpp"
 #include "gui/QN_OverlayPanel.cpp"

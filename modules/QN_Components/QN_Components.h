@@ -26,6 +26,7 @@
 #include "params/QN_MetaParameter.h"
 #include "params/QN_LogNormRange.h"
 #include "params/QN_ParamTypes.h"
+#include "dsp/QN_BasicFilters.h"
 #include "themes/QN_ThemeManager.h"
 #include "gui/QN_Fonts.h"
 #include "gui/QN_PathData.h"

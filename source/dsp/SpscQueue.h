@@ -166,7 +166,13 @@ private:
         auto* block = new (alignUp (allocation, alignof (Block))) Block();
         auto* slotMemory = alignUp (reinterpret_cast<char*> (block) + sizeof (Block), alignof (ElementType));
 
-        block->slots = new (slotMemory) ElementType[slotsPerBlock]();
+        // One object at a time: array placement-new may want unspecified extra space.
+        auto* slots = static_cast<ElementType*> (slotMemory);
+
+        for (size_t i = 0; i < slotsPerBlock; ++i)
+            new (slots + i) ElementType();
+
+        block->slots = slots;
         block->allocation = allocation;
         return block;
     }

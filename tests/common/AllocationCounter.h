@@ -2,9 +2,10 @@
 
 #include <cstddef>
 
-/** Counts the global operator new calls made on the current thread while an instance lives.
-    The test binary replaces operator new and delete with plain malloc and free; outside a
-    scope the replacement only forwards, so the rest of the suite runs as usual.
+/** Counts the heap allocations and lock calls made on the current thread while an instance
+    lives. The test binary is linked with --wrap for the C allocation and locking functions and
+    replaces the global operator new and delete (see tests/CMakeLists.txt); outside a scope every
+    replacement only forwards, so the rest of the suite runs as usual. Scopes may nest.
 */
 class ScopedAllocationCounter
 {
@@ -18,7 +19,13 @@ public:
     /** Allocations on this thread since this scope began. */
     std::size_t getCount() const noexcept;
 
+    /** Lock and wait calls on this thread since this scope began. */
+    std::size_t getLockCount() const noexcept;
+
+    /** False in builds that cannot count (sanitizers bring their own allocator). */
+    static bool isAvailable() noexcept;
+
 private:
     bool wasCounting;
-    std::size_t startCount;
+    std::size_t startAllocations, startLocks;
 };

@@ -26,6 +26,9 @@ using MeterAllocationTest = MeterFixture;
 // empty queue costs.
 TEST_F (MeterAllocationTest, DrainingTheQueueAllocatesNothing)
 {
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counting needs the wrapped, unsanitised test build";
+
     setLineWidth (4.0f);
 
     Vectorscope scope (processor);
@@ -58,6 +61,9 @@ TEST_F (MeterAllocationTest, DrainingTheQueueAllocatesNothing)
 
 TEST (AllocationCounter, CountsOnlyInsideItsScope)
 {
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counting needs the wrapped, unsanitised test build";
+
     auto outside = std::make_unique<int> (1);
 
     ScopedAllocationCounter counter;

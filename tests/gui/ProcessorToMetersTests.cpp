@@ -17,7 +17,7 @@ using ProcessorToMetersTest = MeterFixture;
 } // namespace
 
 // Needs the audio chain's processBlock, which hands every output pair to both meter queues.
-TEST_F (ProcessorToMetersTest, DISABLED_MetersShowWhatTheAudioThreadProduced)
+TEST_F (ProcessorToMetersTest, MetersShowWhatTheAudioThreadProduced)
 {
     const Signal signals[] = {
         { "left only", 1.0f, 0.0f, 0.0f, 1 },

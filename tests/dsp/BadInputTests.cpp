@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "ChainTestHost.h"
+
+#include <limits>
+
+using namespace ChainTest;
+
+namespace
+{
+void switchEverythingOn (Host& host, bool withNoise)
+{
+    host.set ("noiseMidAmt", withNoise ? 0.9f : 0.0f);
+    host.set ("noiseSideAmt", withNoise ? 0.7f : 0.0f);
+    host.set ("stereoize", 0.5f);
+    host.set ("width", 0.8f);
+    host.set ("widthAutoGain", 1.0f);
+    host.set ("bassMono", 1.0f);
+}
+
+bool isOrdinaryFloat (float x)
+{
+    return std::isfinite (x) && std::fpclassify (x) != FP_SUBNORMAL;
+}
+} // namespace
+
+TEST (BadInput, NonFiniteOrHugeSamplesBecomeSilenceAndPoisonNothing)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const float badValues[] = { std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1.0e20f, -3.0e38f, 2.0e15f };
+    constexpr int length = 20000, badAt = 300;
+
+    for (const auto bad : badValues)
+    {
+        for (const auto bothChannels : { false, true })
+        {
+            // Without noise the result is deterministic: it must equal a run with silence in that place.
+            Host faulty (48000.0), clean (48000.0);
+            switchEverythingOn (faulty, false);
+            switchEverythingOn (clean, false);
+
+            auto input = makeNoise (2, length, 0.5f);
+            auto withSilence = input;
+            input.setSample (0, badAt, bad);
+            withSilence.setSample (0, badAt, 0.0f);
+
+            if (bothChannels)
+            {
+                input.setSample (1, badAt, -bad);
+                withSilence.setSample (1, badAt, 0.0f);
+            }
+            else
+            {
+                withSilence.setSample (1, badAt, 0.0f);
+            }
+
+            faulty.processInBlocks (input, 256);
+            clean.processInBlocks (withSilence, 256);
+
+            EXPECT_EQ (input.getSample (0, badAt), 0.0f) << bad;
+            EXPECT_EQ (input.getSample (1, badAt), 0.0f) << bad;
+
+            for (int n = 0; n < length; ++n)
+            {
+                if (n == badAt)
+                    continue;
+
+                ASSERT_EQ (input.getSample (0, n), withSilence.getSample (0, n)) << bad << " at " << n;
+                ASSERT_EQ (input.getSample (1, n), withSilence.getSample (1, n)) << bad << " at " << n;
+            }
+        }
+
+        // With both noises on: finite at once and ever after.
+        Host noisy (44100.0);
+        switchEverythingOn (noisy, true);
+        auto input = makeNoise (2, length, 0.5f);
+
+        for (int n = badAt; n < badAt + 50; ++n)
+            input.setSample (n % 2, n, bad);
+
+        noisy.processInBlocks (input, 512);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < length; ++n)
+                ASSERT_TRUE (isOrdinaryFloat (input.getSample (ch, n))) << bad << " channel " << ch << " at " << n;
+
+        EXPECT_GT (input.getMagnitude (0, badAt + 50, length - badAt - 50), 0.1f);
+    }
+}
+
+TEST (BadInput, LoudOrdinaryInputIsProcessedAsUsual)
+{
+    Host host (48000.0);
+    auto buffer = makeNoise (2, 4096, 1000.0f);
+    buffer.setSample (0, 10, 1000.0f);
+    buffer.setSample (1, 11, -1000.0f);
+    const auto original = buffer;
+    host.processInBlocks (buffer, 512);
+
+    // Width 0.5 and nothing else switched on: the chain is an identity within float rounding.
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < 4096; ++n)
+            ASSERT_NEAR (buffer.getSample (ch, n), original.getSample (ch, n), 1e-3) << ch << " " << n;
+}
+
+TEST (BadInput, EveryRateAndBlockSizeGivesOrdinaryOutput)
+{
+    juce::Random sizes (99);
+    const double rates[] = { 8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0,
+                             96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
+
+    for (const auto channels : { 2, 1 })
+    {
+        // One processor through all rates, as a host that changes its rate would use it.
+        Host host (rates[0], channels, 512);
+        switchEverythingOn (host, true);
+        auto input = makeNoise (channels, 8192, 0.5f, 5);
+
+        for (const auto rate : rates)
+        {
+            host.processor.setRateAndBufferSizeDetails (rate, 512);
+            host.processor.prepareToPlay (rate, 512);
+            juce::MidiBuffer midi;
+            int processed = 0;
+
+            for (int call = 0; processed < 40000; ++call)
+            {
+                const auto size = call < 3 ? std::array<int, 3> { 0, 1, 8192 }[(size_t) call] : sizes.nextInt (8193);
+                juce::AudioBuffer<float> block (channels, size);
+
+                for (int ch = 0; ch < channels; ++ch)
+                    block.copyFrom (ch, 0, input, ch, 0, size);
+
+                host.processor.processBlock (block, midi);
+                processed += size;
+
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int n = 0; n < size; ++n)
+                        ASSERT_TRUE (isOrdinaryFloat (block.getSample (ch, n))) << rate << " Hz, block " << size << ", " << n;
+            }
+
+            Host::drain (host.owner->vectorscopeQueue);
+            Host::drain (host.owner->correlometerQueue);
+        }
+    }
+}
