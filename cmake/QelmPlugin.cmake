@@ -33,6 +33,8 @@ target_sources (QELM
         source/Correlometer.cpp
         source/LineWidths.cpp
         source/PluginProcessor.cpp
+        source/ProcessorChain.cpp
+        source/StateGuard.cpp
         source/Vectorscope.cpp
         source/dsp/BandSplitter.cpp
         source/WidthParam.cpp)

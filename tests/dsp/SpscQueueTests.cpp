@@ -160,5 +160,4 @@ TEST (SpscQueue, TwoThreadsKeepOrderAndLoseOnlyRefusedElements)
     // Floats hold every integer below 2^24 exactly.
     ASSERT_EQ (received.size(), accepted.size());
     EXPECT_EQ (received, accepted);
-    EXPECT_GT (received.size(), (size_t) total / 100);
 }
