@@ -136,6 +136,43 @@ TEST_F (StandInHostTool, RendersAFileThroughTheBypassedPluginUnchanged)
     }
 }
 
+// Width 0 removes the side signal, so both outputs must be the same; the mid noise at +10 dB
+// over the envelope makes the result far from the input.
+TEST_F (StandInHostTool, RendersAFileWithTheChainAtWork)
+{
+    const auto input = writeTestWav ("in.wav", 2);
+    const auto output = folder.getChildFile ("out.wav");
+
+    const auto result = run ({ "--in", input.getFullPathName(), "--out", output.getFullPathName(),
+                               "--text", "width=0%", "--set", "noiseMidAmt=1", "--block", "256", "--vary-blocks" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    juce::AudioBuffer<float> in, out;
+    double inRate = 0.0, outRate = 0.0;
+    juce::String error;
+    ASSERT_TRUE (QelmHost::readAudioFile (input, in, inRate, error)) << error;
+    ASSERT_TRUE (QelmHost::readAudioFile (output, out, outRate, error)) << error;
+    ASSERT_EQ (out.getNumChannels(), 2);
+    ASSERT_EQ (out.getNumSamples(), in.getNumSamples());
+
+    double inputSideEnergy = 0.0, inputEnergy = 0.0, changeEnergy = 0.0;
+
+    for (int i = 0; i < in.getNumSamples(); ++i)
+    {
+        ASSERT_EQ (out.getSample (0, i), out.getSample (1, i)) << i;
+        ASSERT_TRUE (std::isfinite (out.getSample (0, i))) << i;
+
+        const auto inMid = (in.getSample (0, i) + in.getSample (1, i)) * 0.5;
+        const auto inSide = (in.getSample (0, i) - in.getSample (1, i)) * 0.5;
+        inputSideEnergy += inSide * inSide;
+        inputEnergy += inMid * inMid + inSide * inSide;
+        changeEnergy += std::pow (out.getSample (0, i) - inMid, 2.0);
+    }
+
+    EXPECT_GT (inputSideEnergy, 0.01 * inputEnergy);  // the input really is stereo
+    EXPECT_GT (changeEnergy, 0.1 * inputEnergy);      // and the noise really sounds
+}
+
 TEST_F (StandInHostTool, WritesATestSignalAtTheChosenRate)
 {
     const auto output = folder.getChildFile ("signal.wav");
