@@ -29,6 +29,7 @@
 #include "dsp/QN_BasicFilters.h"
 #include "themes/QN_ThemeManager.h"
 #include "gui/QN_Fonts.h"
+#include "gui/QN_Layout.h"
 #include "gui/QN_PathData.h"
 #include "prefs/QN_PreferencesManager.h"
 #include "gui/QN_OverlayPanel.h"

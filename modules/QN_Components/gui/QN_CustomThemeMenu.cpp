@@ -6,21 +6,6 @@ const juce::String CustomThemeMenu::default_text_string { "#FFFFFF" };
 const juce::String CustomThemeMenu::default_dimmed_string { "#474747" };
 const juce::String CustomThemeMenu::default_accent_string { "#999999" };
 
-namespace CustomThemeMenuLayout
-{
-// size / divisor truncated toward zero; a zero or tiny divisor takes everything rather than
-// overflowing the conversion.
-int truncatedShare (int size, float divisor)
-{
-    const auto quotient = (float) size / divisor;
-
-    if (std::isnan (quotient))
-        return 0;
-
-    constexpr auto limit = 1.0e8f;
-    return (int) juce::jlimit (-limit, limit, quotient);
-}
-} // namespace CustomThemeMenuLayout
 
 //==============================================================================
 CustomThemeMenu::CustomThemeMenu (float widthDivisorToUse,
@@ -72,8 +57,8 @@ void CustomThemeMenu::resized()
 
     OverlayPanel::resized();
 
-    const auto mx = CustomThemeMenuLayout::truncatedShare (contentArea.getWidth(), marginXDivisor);
-    const auto my = CustomThemeMenuLayout::truncatedShare (contentArea.getHeight(), marginYDivisor);
+    const auto mx = truncatedShare ((float) contentArea.getWidth(), marginXDivisor);
+    const auto my = truncatedShare ((float) contentArea.getHeight(), marginYDivisor);
     layoutArea = { contentArea.getX() + mx, contentArea.getY() + my,
                    juce::jmax (0, contentArea.getWidth() - 2 * mx),
                    juce::jmax (0, contentArea.getHeight() - 2 * my) };
@@ -96,7 +81,7 @@ void CustomThemeMenu::resized()
 
     rowBounds[3] = layoutArea.removeFromTop (rowHeight);
 
-    const auto gap = CustomThemeMenuLayout::truncatedShare (rowBounds[0].getHeight(), rowGapDivisor);
+    const auto gap = truncatedShare ((float) rowBounds[0].getHeight(), rowGapDivisor);
 
     for (auto& row : rowBounds)
     {

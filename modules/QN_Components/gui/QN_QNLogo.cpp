@@ -9,17 +9,6 @@ juce::URL unparsed (const juce::String& address)
     return juce::URL::createWithoutParsing (address);
 }
 
-int truncatedQuotient (float size, float divisor)
-{
-    const auto quotient = size / divisor;
-
-    if (std::isnan (quotient))
-        return 0;
-
-    constexpr auto limit = 1.0e8f;
-    return (int) juce::jlimit (-limit, limit, quotient);
-}
-
 juce::Path loadFittedPath (const unsigned char* data, size_t numBytes, juce::Rectangle<float> area)
 {
     juce::Path path;
@@ -56,16 +45,16 @@ void QNLogo::resized()
 
     logoArea = getLocalBounds();
 
-    const auto stripHeight = QNLogoHelpers::truncatedQuotient ((float) height, bottomDivisor);
+    const auto stripHeight = truncatedShare ((float) height, bottomDivisor);
     auto strip = logoArea.removeFromBottom (stripHeight);
     const auto stripTop = strip.getY();
     const auto stripRows = strip.getHeight();
 
-    leftLinkBounds = strip.removeFromLeft (QNLogoHelpers::truncatedQuotient ((float) width, leftLinkDivisor));
+    leftLinkBounds = strip.removeFromLeft (truncatedShare ((float) width, leftLinkDivisor));
     const auto left = leftLinkBounds.getWidth();
 
-    const auto separatorColumn = strip.removeFromLeft (QNLogoHelpers::truncatedQuotient ((float) (width - left), separatorDivisor));
-    const auto inset = QNLogoHelpers::truncatedQuotient ((float) stripRows, separatorInsetDivisor);
+    const auto separatorColumn = strip.removeFromLeft (truncatedShare ((float) (width - left), separatorDivisor));
+    const auto inset = truncatedShare ((float) stripRows, separatorInsetDivisor);
     separatorBounds = { (float) separatorColumn.getX(), (float) (stripTop + inset),
                         (float) juce::jmax (0, separatorColumn.getWidth()),
                         (float) juce::jmax (0, stripRows - 2 * inset) };

@@ -3,17 +3,6 @@ namespace QN
 
 namespace DropdownGeometry
 {
-// size / divisor truncated toward zero; a zero divisor cannot turn into an undefined conversion.
-int truncatedShare (int size, float divisor)
-{
-    const auto share = (float) size / divisor;
-
-    if (std::isnan (share))
-        return 0;
-
-    constexpr auto limit = 1.0e8f;
-    return (int) juce::jlimit (-limit, limit, share);
-}
 
 // Fills a copy of `path`, scaled uniformly as large as fits inside `area` and centred in it.
 void fillFitted (juce::Graphics& g, juce::Path path, juce::Rectangle<float> area)
@@ -128,8 +117,8 @@ void SimpleDropdownLook::drawComboBox (juce::Graphics& g, int, int, bool, int, i
 void SimpleDropdownLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     const auto w = box.getWidth();
-    textIndent = truncatedShare (w, textIndentDivisor);
-    const auto margin = truncatedShare (w, textMarginDivisor);
+    textIndent = truncatedShare ((float) w, textIndentDivisor);
+    const auto margin = truncatedShare ((float) w, textMarginDivisor);
 
     label.setBounds (margin, 0, juce::jmax (0, w - 2 * margin), box.getHeight());
     label.setJustificationType (juce::Justification::left);
