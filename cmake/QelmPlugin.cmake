@@ -34,6 +34,7 @@ target_sources (QELM
         source/LineWidths.cpp
         source/PluginProcessor.cpp
         source/ProcessorChain.cpp
+        source/SettingsPanel.cpp
         source/StateGuard.cpp
         source/Vectorscope.cpp
         source/dsp/BandSplitter.cpp
