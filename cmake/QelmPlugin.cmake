@@ -36,6 +36,7 @@ target_sources (QELM
         source/ProcessorChain.cpp
         source/SettingsPanel.cpp
         source/StateGuard.cpp
+        source/TopBar.cpp
         source/Vectorscope.cpp
         source/dsp/BandSplitter.cpp
         source/WidthParam.cpp)
