@@ -31,10 +31,15 @@ juce_add_plugin (QELM
 target_sources (QELM
     PRIVATE
         source/Correlometer.cpp
+        source/LetterButtonLook.cpp
         source/LineWidths.cpp
+        source/MainSideSlidersLook.cpp
+        source/NoiseAmountSlidersLook.cpp
         source/PluginProcessor.cpp
         source/ProcessorChain.cpp
+        source/RotarySlidersLook.cpp
         source/SettingsPanel.cpp
+        source/SideSettings.cpp
         source/StateGuard.cpp
         source/TopBar.cpp
         source/Vectorscope.cpp

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+//==============================================================================
+/** Draws a toggle as the letter in its component ID, struck through diagonally while off. */
+class LetterButtonLook : public juce::LookAndFeel_V4
+{
+public:
+    explicit LetterButtonLook (QELMAudioProcessor&);
+    ~LetterButtonLook() override;
+
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+                           bool shouldDrawButtonAsDown) override;
+
+private:
+    QELMAudioProcessor& audioProcessor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LetterButtonLook)
+};
