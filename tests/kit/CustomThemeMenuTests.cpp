@@ -1,42 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "common/ScopedHome.h"
 #include "kit/KitTestWindow.h"
 
 namespace
 {
 using QN::CustomThemeMenu;
 using QelmTests::FocusedWindow;
-
-/** Points HOME at a fresh folder for the life of a test, so preferences never reach the real one. */
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        if (const auto* old = std::getenv ("HOME"))
-            previous = old;
-
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome()
-    {
-        if (previous.isNotEmpty())
-            setenv ("HOME", previous.toRawUTF8(), 1);
-        else
-            unsetenv ("HOME");
-
-        folder.deleteRecursively();
-    }
-
-    // Test processes run side by side, so the name must be unique among them too.
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("qelm-home-" + juce::Uuid().toString());
-
-private:
-    juce::String previous;
-};
 
 const char* const colourKeys[] = { "custom_theme_background", "custom_theme_text",
                                    "custom_theme_dimmed", "custom_theme_accent" };
@@ -60,7 +30,7 @@ protected:
         return { &menu.backgroundColourEditor, &menu.textColourEditor, &menu.dimmedColourEditor, &menu.accentColourEditor };
     }
 
-    TemporaryHome home;
+    ScopedHome home;
     QN::PreferencesManager preferences { "QELM" };
     int calls = 0;
     std::function<void()> onChanged = [this] { ++calls; };
