@@ -30,11 +30,13 @@ juce_add_plugin (QELM
 
 target_sources (QELM
     PRIVATE
+        source/BassMonoButtonLook.cpp
         source/Correlometer.cpp
         source/LetterButtonLook.cpp
         source/LineWidths.cpp
         source/MainSideSlidersLook.cpp
         source/NoiseAmountSlidersLook.cpp
+        source/PluginEditor.cpp
         source/PluginProcessor.cpp
         source/ProcessorChain.cpp
         source/RotarySlidersLook.cpp

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 #include "StateGuard.h"
 #include "WidthParam.h"
 
@@ -104,8 +105,7 @@ bool QELMAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* QELMAudioProcessor::createEditor()
 {
-    // The editor window is built later; until then hosts get the framework's generic one.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QELMAudioProcessorEditor (*this);
 }
 
 bool QELMAudioProcessor::hasEditor() const { return true; }
