@@ -5,10 +5,13 @@
 #include "LineWidths.h"
 #include "MeterTestSupport.h"
 #include "PluginProcessor.h"
+#include "common/Presses.h"
 #include "kit/KitTestWindow.h"
 
 namespace panel_test
 {
+using namespace QelmTests::Presses;
+
 /** Preferences files in a fresh folder of their own, removed afterwards; the real user file is
     never opened. Each open() gives a new store on the same files, so a second store sees only
     what the first one has saved.
@@ -76,37 +79,6 @@ inline void deliverPendingMessages()
 }
 
 //==============================================================================
-inline juce::MouseEvent pressEvent (juce::Component& target, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &target,
-             &target,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
-
-/** Delivers a press at a point of `top` to the component the framework would pick for it. */
-inline juce::Component* pressAt (juce::Component& top, juce::Point<float> position)
-{
-    auto* target = top.getComponentAt (position);
-
-    if (target != nullptr)
-        target->mouseDown (pressEvent (*target, target->getLocalPoint (&top, position)));
-
-    return target;
-}
-
 inline bool isShownAndClickable (const juce::Component& c)
 {
     bool self = false, children = false;

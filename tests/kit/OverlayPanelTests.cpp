@@ -2,38 +2,11 @@
 
 #include <QN_Components/QN_Components.h>
 
+#include "common/Presses.h"
+
 namespace
 {
-juce::MouseEvent pressEvent (juce::Component& target, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &target,
-             &target,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
-
-/** Delivers a press at a point of `top` to the component the framework would pick for it. */
-juce::Component* pressAt (juce::Component& top, juce::Point<float> position)
-{
-    auto* target = top.getComponentAt (position);
-
-    if (target != nullptr)
-        target->mouseDown (pressEvent (*target, target->getLocalPoint (&top, position)));
-
-    return target;
-}
+using namespace QelmTests::Presses;
 
 void show (QN::OverlayPanel& overlay)
 {
