@@ -34,8 +34,8 @@ public:
     const TopBar& getTopBar() const noexcept { return topBar; }
     const SideSettings& getMidSettings() const noexcept { return midSettings; }
     const SideSettings& getSideSettings() const noexcept { return sideSettings; }
-    const Vectorscope& getVectorscope() const noexcept { return vectorscope; }
-    const Correlometer& getCorrelometer() const noexcept { return correlometer; }
+    Vectorscope& getVectorscope() noexcept { return vectorscope; }
+    Correlometer& getCorrelometer() noexcept { return correlometer; }
     const juce::ToggleButton& getBassMonoButton() const noexcept { return bassMonoButton; }
     SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
     int getRefreshRate() const noexcept { return refreshRate; }
