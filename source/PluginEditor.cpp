@@ -6,17 +6,8 @@ namespace
     const char* const widthKey = "width";
     constexpr int defaultWidth = 400;
 
-    struct CustomColourKey
-    {
-        const char* key;
-        const char* fallback;
-    };
-
-    // In the order of a ColourSet: background, text, dimmed, accent.
-    const CustomColourKey customColourKeys[] { { "custom_theme_background", "ff000000" },
-                                               { "custom_theme_text", "ffFFFFFF" },
-                                               { "custom_theme_dimmed", "ff474747" },
-                                               { "custom_theme_accent", "ff999999" } };
+    // Read back when nothing is stored yet, in the order of the menu's colour keys.
+    const char* const customColourDefaults[] { "ff000000", "ffFFFFFF", "ff474747", "ff999999" };
 } // namespace
 
 //==============================================================================
@@ -188,8 +179,8 @@ QN::CustomThemeMenu::ColourSet QELMAudioProcessorEditor::updateCustomTheme()
 
     for (size_t i = 0; i < colours.size(); ++i)
     {
-        const auto& key = customColourKeys[i];
-        const auto text = preferences.getUserSettings()->getValue (key.key, key.fallback);
+        const auto text = preferences.getUserSettings()->getValue (QN::CustomThemeMenu::colourKeys[i],
+                                                                   customColourDefaults[i]);
         colours[i] = juce::Colour::fromString (text);
     }
 

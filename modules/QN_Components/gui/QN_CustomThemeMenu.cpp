@@ -98,18 +98,14 @@ void CustomThemeMenu::resized()
 //==============================================================================
 void CustomThemeMenu::saveCustomColours()
 {
-    const std::pair<const char*, juce::Colour> entries[] = {
-        { "custom_theme_background", customColours.background },
-        { "custom_theme_text", customColours.text },
-        { "custom_theme_dimmed", customColours.dimmed },
-        { "custom_theme_accent", customColours.accent },
-    };
+    const juce::Colour stored[] { customColours.background, customColours.text, customColours.dimmed,
+                                  customColours.accent };
 
-    for (const auto& [key, colour] : entries)
+    for (size_t i = 0; i < colourKeys.size(); ++i)
     {
         // Lower-case ARGB without leading zeros, the form the editor reads back.
         if (auto* settings = preferences.getUserSettings())
-            settings->setValue (key, juce::String::toHexString (colour.getARGB()));
+            settings->setValue (colourKeys[i], juce::String::toHexString (stored[i].getARGB()));
 
         preferences.saveIfNeeded();
     }

@@ -28,6 +28,12 @@ public:
     /** Writes all four custom colours, each followed by a save, then calls onCustomThemeChanged. */
     void saveCustomColours();
 
+    /** The preference keys of the four colours, in the order of a ColourSet: background, text,
+        dimmed, accent. Whoever reads the colours back uses these names.
+    */
+    static constexpr std::array<const char*, 4> colourKeys { "custom_theme_background", "custom_theme_text",
+                                                             "custom_theme_dimmed", "custom_theme_accent" };
+
     /** The rows' texts before the stored colours arrive; they match the default custom theme. */
     static const juce::String default_bg_string;
     static const juce::String default_text_string;
