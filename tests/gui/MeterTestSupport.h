@@ -107,6 +107,27 @@ inline std::vector<juce::Point<int>> accentPixels (const juce::Image& image)
     return result;
 }
 
+/** Expects every accent pixel on the diagonal through `centre` (dx = sign × dy, within 4 pixels),
+    with dots reaching more than 100 pixels above and below it.
+*/
+inline void expectDotsOnDiagonal (const juce::Image& image, juce::Point<float> centre, float sign)
+{
+    int above = 0, below = 0;
+
+    for (const auto& p : accentPixels (image))
+    {
+        const auto dx = (float) p.x - centre.x;
+        const auto dy = (float) p.y - centre.y;
+
+        EXPECT_NEAR (dx, sign * dy, 4.0f) << p.x << ", " << p.y;
+        above += dy < -100.0f ? 1 : 0;
+        below += dy > 100.0f ? 1 : 0;
+    }
+
+    EXPECT_GT (above, 0);
+    EXPECT_GT (below, 0);
+}
+
 inline int countPixels (const juce::Image& image, bool (*matches) (juce::Colour))
 {
     int count = 0;

@@ -104,19 +104,6 @@ TEST_F (ProcessorToMetersTest, MetersShowWhatTheAudioThreadProduced)
             continue;
 
         const auto centre = juce::Point<float> (scale * 100.0f + 2.0f, scale * 100.0f + 2.0f);
-        int above = 0, below = 0;
-
-        for (const auto& p : accentPixels (image))
-        {
-            const auto dx = (float) p.x - centre.x;
-            const auto dy = (float) p.y - centre.y;
-
-            EXPECT_NEAR (dx, (float) signal.lineSign * dy, 4.0f) << p.x << ", " << p.y;
-            above += dy < -100.0f ? 1 : 0;
-            below += dy > 100.0f ? 1 : 0;
-        }
-
-        EXPECT_GT (above, 0);
-        EXPECT_GT (below, 0);
+        expectDotsOnDiagonal (image, centre, (float) signal.lineSign);
     }
 }

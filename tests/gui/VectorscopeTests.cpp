@@ -33,6 +33,19 @@ protected:
             enqueue (processor.vectorscopeQueue, pairAt (i));
     }
 
+    /** A new scope, prepared at 60 Hz, whose whole first frame is one repeated pair, drawn at `scale`. */
+    juce::Image renderFreshFrameOf (Pair pair)
+    {
+        Vectorscope fresh (processor);
+        fresh.setBounds (0, 0, size, size);
+        fresh.prepare (60);
+
+        for (int i = 0; i < fresh.getNumPoints(); ++i)
+            enqueue (processor.vectorscopeQueue, pair);
+
+        return render (fresh, scale);
+    }
+
     Vectorscope scope { processor };
 };
 } // namespace
@@ -174,14 +187,7 @@ TEST_F (VectorscopeTest, DotsLieInsideTheUnitCircleWithMidDownAndSideRight)
 
     for (const auto& c : cases)
     {
-        Vectorscope fresh (processor);
-        fresh.setBounds (0, 0, size, size);
-        fresh.prepare (60);
-
-        for (int i = 0; i < fresh.getNumPoints(); ++i)
-            enqueue (processor.vectorscopeQueue, { c.mid, c.side });
-
-        const auto dots = boundsOf (accentPixels (render (fresh, scale)));
+        const auto dots = boundsOf (accentPixels (renderFreshFrameOf ({ c.mid, c.side })));
         SCOPED_TRACE (juce::String (c.mid) + ", " + juce::String (c.side));
 
         if (! c.drawn)
@@ -228,20 +234,7 @@ TEST_F (VectorscopeTest, LeftRightAndMonoSignalsLieOnTheirLines)
         }
 
         const auto centre = dotCorner (0.0f, 0.0f) + juce::Point<float> (2.0f, 2.0f);
-        int above = 0, below = 0;
-
-        for (const auto& p : accentPixels (render (fresh, scale)))
-        {
-            const auto dx = (float) p.x - centre.x;
-            const auto dy = (float) p.y - centre.y;
-
-            EXPECT_NEAR (dx, (float) c.sign * dy, 4.0f) << p.x << ", " << p.y;
-            above += dy < -100.0f ? 1 : 0;
-            below += dy > 100.0f ? 1 : 0;
-        }
-
-        EXPECT_GT (above, 0);
-        EXPECT_GT (below, 0);
+        expectDotsOnDiagonal (render (fresh, scale), centre, (float) c.sign);
     }
 }
 
@@ -323,13 +316,6 @@ TEST_F (VectorscopeTest, PairsOnTheCircleItselfAreSkipped)
 
     for (const auto& c : cases)
     {
-        Vectorscope fresh (processor);
-        fresh.setBounds (0, 0, size, size);
-        fresh.prepare (60);
-
-        for (int i = 0; i < fresh.getNumPoints(); ++i)
-            enqueue (processor.vectorscopeQueue, { c.mid, c.side });
-
-        EXPECT_EQ (accentPixels (render (fresh, scale)).empty(), ! c.drawn) << c.mid << ", " << c.side;
+        EXPECT_EQ (accentPixels (renderFreshFrameOf ({ c.mid, c.side })).empty(), ! c.drawn) << c.mid << ", " << c.side;
     }
 }
