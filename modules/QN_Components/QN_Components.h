@@ -23,6 +23,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "xml/QN_XmlGuard.h"
 #include "params/QN_MetaParameter.h"
 #include "params/QN_LogNormRange.h"
 #include "params/QN_ParamTypes.h"

@@ -1,0 +1,257 @@
+namespace QN
+{
+
+namespace XmlGuardDetail
+{
+    using Cursor = const char*;
+
+    bool startsWith (Cursor p, Cursor end, const char* prefix) noexcept
+    {
+        for (; *prefix != 0; ++p, ++prefix)
+            if (p == end || *p != *prefix)
+                return false;
+
+        return true;
+    }
+
+    bool startsWithIgnoringCase (Cursor p, Cursor end, const char* prefix) noexcept
+    {
+        for (; *prefix != 0; ++p, ++prefix)
+            if (p == end || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) *p) != *prefix)
+                return false;
+
+        return true;
+    }
+
+    /** Just past the first occurrence of the terminator at or after p, or nullptr. */
+    Cursor skipPast (Cursor p, Cursor end, const char* terminator) noexcept
+    {
+        for (; p != end; ++p)
+            if (startsWith (p, end, terminator))
+                return p + std::strlen (terminator);
+
+        return nullptr;
+    }
+
+    // As the framework's reader counts it.
+    bool isWhitespace (char c) noexcept
+    {
+        return c == ' ' || (c >= 9 && c <= 13);
+    }
+
+    /** p points at '&'. Just past a predefined or numeric reference, or nullptr for anything else. */
+    Cursor skipReference (Cursor p, Cursor end) noexcept
+    {
+        ++p;
+
+        for (auto* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+            if (startsWithIgnoringCase (p, end, name))
+                return p + std::strlen (name);
+
+        if (p == end || *p != '#')
+            return nullptr;
+
+        ++p;
+        const auto hex = p != end && (*p == 'x' || *p == 'X');
+
+        if (hex)
+            ++p;
+
+        juce::uint32 codePoint = 0;
+        int numDigits = 0;
+
+        for (; p != end && *p != ';'; ++p)
+        {
+            const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p)
+                                   : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+
+            if (digit < 0 || ++numDigits > 10)
+                return nullptr;
+
+            codePoint = codePoint * (hex ? 16u : 10u) + (juce::uint32) digit;
+
+            if (codePoint > 0x10ffff)
+                return nullptr;
+        }
+
+        const auto valid = numDigits > 0 && codePoint != 0 && (codePoint < 0xd800 || codePoint > 0xdfff);
+        return (p != end && valid) ? p + 1 : nullptr;
+    }
+
+    /** p points at an opening quote. Just past the closing one, or nullptr. */
+    Cursor skipQuotedValue (Cursor p, Cursor end) noexcept
+    {
+        const auto quote = *p++;
+
+        while (p != end && *p != quote)
+        {
+            if (*p == '&')
+            {
+                if ((p = skipReference (p, end)) == nullptr)
+                    return nullptr;
+            }
+            else
+            {
+                ++p;
+            }
+        }
+
+        return p != end ? p + 1 : nullptr;
+    }
+
+    bool isNameCharacter (char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    Cursor skipWhitespace (Cursor p, Cursor end) noexcept
+    {
+        while (p != end && isWhitespace (*p))
+            ++p;
+
+        return p;
+    }
+
+    Cursor skipName (Cursor p, Cursor end) noexcept
+    {
+        const auto start = p;
+
+        while (p != end && isNameCharacter (*p))
+            ++p;
+
+        return p != start ? p : nullptr;
+    }
+
+    /** p points at the '<' of a start tag. Just past its end, or nullptr; selfClosing tells "/>".
+
+        Attributes are read exactly as the framework reads them (name, '=', quoted value): a quote
+        anywhere else would make this pass skip text that the framework reads as markup.
+    */
+    Cursor skipStartTag (Cursor p, Cursor end, bool& selfClosing) noexcept
+    {
+        if ((p = skipName (skipWhitespace (p + 1, end), end)) == nullptr)
+            return nullptr;
+
+        for (;;)
+        {
+            p = skipWhitespace (p, end);
+
+            if (p == end)
+                return nullptr;
+
+            if (*p == '>')
+                return p + 1;
+
+            if (startsWith (p, end, "/>"))
+            {
+                selfClosing = true;
+                return p + 2;
+            }
+
+            if ((p = skipName (p, end)) == nullptr)
+                return nullptr;
+
+            p = skipWhitespace (p, end);
+
+            if (p == end || *p != '=')
+                return nullptr;
+
+            p = skipWhitespace (p + 1, end);
+
+            if (p == end || (*p != '"' && *p != '\''))
+                return nullptr;
+
+            if ((p = skipQuotedValue (p, end)) == nullptr)
+                return nullptr;
+        }
+    }
+} // namespace XmlGuardDetail
+
+//==============================================================================
+bool XmlGuard::accepts (const char* utf8, size_t numBytes) noexcept
+{
+    using namespace XmlGuardDetail;
+
+    if (utf8 == nullptr)
+        return true;
+
+    Cursor p = utf8;
+    const auto* zero = std::memchr (utf8, 0, numBytes);
+    const Cursor end = zero != nullptr ? static_cast<Cursor> (zero) : utf8 + numBytes;
+
+    if (startsWith (p, end, "\xef\xbb\xbf"))
+        p += 3;
+
+    while (p != end && isWhitespace (*p))
+        ++p;
+
+    // The only processing instruction allowed is the declaration, before anything but whitespace.
+    if (startsWith (p, end, "<?xml") && p + 5 != end && (isWhitespace (p[5]) || p[5] == '?'))
+        if ((p = skipPast (p + 5, end, "?>")) == nullptr)
+            return false;
+
+    int depth = 0;
+
+    while (p != end)
+    {
+        const auto c = *p;
+
+        if (c == '&')
+        {
+            if ((p = skipReference (p, end)) == nullptr)
+                return false;
+
+            continue;
+        }
+
+        if (c != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        if (startsWith (p, end, "<!--"))
+            p = skipPast (p + 4, end, "-->");
+        else if (startsWith (p, end, "<![CDATA["))
+            p = skipPast (p + 9, end, "]]>");
+        else if (startsWith (p, end, "<!") || startsWith (p, end, "<?"))
+            return false;
+        else if (startsWith (p, end, "</"))
+        {
+            depth = juce::jmax (0, depth - 1);
+            p = skipPast (p + 2, end, ">");
+        }
+        else
+        {
+            if (++depth > maxDepth)
+                return false;
+
+            bool selfClosing = false;
+            p = skipStartTag (p, end, selfClosing);
+
+            if (selfClosing)
+                --depth;
+        }
+
+        if (p == nullptr)
+            return false;
+    }
+
+    return true;
+}
+
+bool XmlGuard::accepts (const juce::String& text) noexcept
+{
+    return accepts (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+std::unique_ptr<juce::XmlElement> XmlGuard::parse (const juce::String& text)
+{
+    if (! accepts (text))
+        return {};
+
+    return juce::parseXML (text);
+}
+
+} // namespace QN

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QN_Components/QN_Components.h>
+
+#include "common/AllocationCounter.h"
+
+namespace
+{
+struct GuardCase
+{
+    const char* name;
+    juce::String text;
+    bool accepted;
+};
+
+std::ostream& operator<< (std::ostream& out, const GuardCase& c) { return out << c.name; }
+
+juce::String nested (int depth)
+{
+    return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
+}
+
+const juce::String declaration ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+const GuardCase guardCases[] = {
+    // What the plug-in and the preferences store write, and the ordinary forms around it.
+    { "state as saved", declaration + "<Params><PARAM id=\"width\" value=\"0.5\"/></Params>", true },
+    { "preferences as saved", declaration + "\n<PROPERTIES>\n  <VALUE name=\"theme\" val=\"3\"/>\n</PROPERTIES>\n", true },
+    { "no declaration", "<Params/>", true },
+    { "blanks before the declaration", " \r\n\t" + declaration + "<Params/>", true },
+    { "predefined entities", "<a b=\"&amp;&lt;&gt;&quot;&apos;\">&amp;x&LT;</a>", true },
+    { "numeric references", "<a b=\"&#10;&#x41;\">&#1114111;&#X10fFfF;</a>", true },
+    { "comment and cdata", "<a><!-- <b> &nope; --><![CDATA[<c> &nope;]]>t</a>", true },
+    { "quoted markup", "<a b='<c>' d=\"/>\">x</a>", true },
+    { "gap before the name", "< a ></a>", true },
+    { "exactly the depth limit", nested (QN::XmlGuard::maxDepth), true },
+    { "self-closing children do not count", "<a>" + juce::String::repeatedString ("<b/>", 1000) + "</a>", true },
+    { "empty", "", true },
+
+    // What the framework's reader hangs, crashes or overflows on.
+    { "instruction then text in an element", "<Params><?x?>y</Params>", false },
+    { "instruction anywhere after the start", "<Params/><?x?>", false },
+    { "second declaration", declaration + declaration + "<Params/>", false },
+    { "declaration after a comment", "<!-- c -->" + declaration + "<Params/>", false },
+    { "stylesheet instruction", "<?xml-stylesheet href=\"a\"?><Params/>", false },
+    { "recursive entity", "<!DOCTYPE Params [<!ENTITY e \"&ee;\">]><Params>&e;</Params>", false },
+    { "doctype without subset", "<!DOCTYPE Params SYSTEM \"/etc/passwd\"><Params/>", false },
+    { "entity hiding nesting", "<!DOCTYPE P [" + juce::String::repeatedString ("</a>", 1000)
+                                   + "<!ENTITY e \"" + juce::String::repeatedString ("&lt;a>", 1000) + "\">]><P>&e;</P>", false },
+    { "element declaration", "<a><!ELEMENT a ANY></a>", false },
+    { "undeclared entity", "<Params>&e;</Params>", false },
+    { "entity in an attribute", "<Params a=\"&e;\"/>", false },
+    { "reference without semicolon", "<Params>&amp</Params>", false },
+    { "numeric reference of zero", "<a>&#0;</a>", false },
+    { "numeric reference beyond unicode", "<a>&#x110000;</a>", false },
+    { "surrogate reference", "<a>&#xD800;</a>", false },
+    { "overlong numeric reference", "<a>&#00000000065;</a>", false },
+    { "empty numeric reference", "<a>&#;&#x;</a>", false },
+    { "one level too deep", nested (QN::XmlGuard::maxDepth + 1), false },
+    { "very deep", "<Params>" + juce::String::repeatedString ("<a>", 200000), false },
+    // A quote the framework does not read as a value must not hide markup from the count.
+    { "stray quote in a tag", "<P><a \">" + juce::String::repeatedString ("<b>", 100) + "\"></P>", false },
+    { "attribute without a value", "<a b>" + nested (100) + "</a>", false },
+    { "markup inside a tag", "<a <!-- c --> b=\"1\"/>", false },
+    { "unterminated tag", "<Params", false },
+    { "unterminated value", "<Params a=\"1/>", false },
+    { "unterminated comment", "<a><!-- x</a>", false },
+    { "unterminated cdata", "<a><![CDATA[x</a>", false },
+    { "non-ascii attribute name", juce::String::fromUTF8 ("<a \xc3\xa9=\"1\"/>"), false },
+};
+
+class XmlGuardCases : public testing::TestWithParam<GuardCase> {};
+
+TEST_P (XmlGuardCases, AcceptsOrRefusesTheText)
+{
+    EXPECT_EQ (QN::XmlGuard::accepts (GetParam().text), GetParam().accepted);
+    EXPECT_EQ (QN::XmlGuard::parse (GetParam().text) != nullptr, GetParam().accepted && GetParam().text.isNotEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts, XmlGuardCases, testing::ValuesIn (guardCases),
+                          [] (const testing::TestParamInfo<GuardCase>& testInfo)
+                          {
+                              return juce::String (testInfo.param.name).toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz ")
+                                  .replaceCharacter (' ', '_').toStdString();
+                          });
+
+//==============================================================================
+TEST (XmlGuard, TextEndsAtTheByteCountOrTheFirstZeroByte)
+{
+    const char text[] = "<a/><?x?>";
+    EXPECT_TRUE (QN::XmlGuard::accepts (text, 4));
+    EXPECT_FALSE (QN::XmlGuard::accepts (text, sizeof (text) - 1));
+
+    const char withZero[] = "<a/>\0<?x?>";
+    const char withByteOrderMark[] = "\xef\xbb\xbf<?xml version=\"1.0\"?><a/>";
+    EXPECT_TRUE (QN::XmlGuard::accepts (withByteOrderMark, sizeof (withByteOrderMark) - 1));
+    EXPECT_TRUE (QN::XmlGuard::accepts (withZero, sizeof (withZero) - 1));
+
+    // A text cut off inside a reference is refused rather than read past its end.
+    const char cut[] = "<a>&amp;</a>";
+    EXPECT_FALSE (QN::XmlGuard::accepts (cut, 6));
+    EXPECT_TRUE (QN::XmlGuard::accepts (nullptr, 0));
+}
+
+TEST (XmlGuard, LargeTextsAreCheckedInOnePassWithoutAllocating)
+{
+    // Long runs of what the checks search through; a search that started over at each step
+    // would take hours here.
+    const auto comments = "<a>" + juce::String::repeatedString ("<!--", 200000) + "</a>";
+    const auto attributes = "<a " + juce::String::repeatedString ("b=\"&amp;\" ", 200000) + "/>";
+    const auto siblings = "<a>" + juce::String::repeatedString ("<b c=\"1\">&#65;</b>", 200000) + "</a>";
+    const auto openers = juce::String::repeatedString ("<?xml ", 200000);
+    bool results[4] = {};
+
+    {
+        ScopedAllocationCounter counter;
+        results[0] = QN::XmlGuard::accepts (comments.toRawUTF8(), comments.getNumBytesAsUTF8());
+        results[1] = QN::XmlGuard::accepts (attributes.toRawUTF8(), attributes.getNumBytesAsUTF8());
+        results[2] = QN::XmlGuard::accepts (siblings.toRawUTF8(), siblings.getNumBytesAsUTF8());
+        results[3] = QN::XmlGuard::accepts (openers.toRawUTF8(), openers.getNumBytesAsUTF8());
+        EXPECT_EQ (counter.getCount(), 0u);
+    }
+
+    EXPECT_FALSE (results[0]);
+    EXPECT_TRUE (results[1]);
+    EXPECT_TRUE (results[2]);
+    EXPECT_FALSE (results[3]);
+}
+} // namespace
