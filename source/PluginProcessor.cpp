@@ -125,7 +125,7 @@ void QELMAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QELMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! xmlNestingIsShallow (data, sizeInBytes))
+    if (! stateTextIsSafeToRead (data, sizeInBytes))
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -133,7 +133,10 @@ void QELMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;
 
-    auto newState = juce::ValueTree::fromXml (*xml);
+    // The root's spelling is accepted in any case, but the tree keeps ours, so that the next
+    // save writes "Params" again.
+    juce::ValueTree newState (apvts.state.getType());
+    newState.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
     for (auto child : newState)
     {

@@ -1,7 +1,7 @@
 #pragma once
 
-/** False when the text inside a binary XML state nests far deeper than any state of ours.
-    The framework's XML reader recurses once per level, so such a document would overflow the
-    stack; it is refused before it is parsed.
+/** False when the XML text inside a binary state envelope is one that the framework's reader
+    would hang, crash or overflow its stack on, or that holds anything else our own states never
+    hold (see QN::XmlGuard). Such a state is refused before it is parsed.
 */
-bool xmlNestingIsShallow (const void* data, int sizeInBytes);
+bool stateTextIsSafeToRead (const void* data, int sizeInBytes);

@@ -46,7 +46,7 @@ const GuardCase guardCases[] = {
     { "recursive entity", "<!DOCTYPE Params [<!ENTITY e \"&ee;\">]><Params>&e;</Params>", false },
     { "doctype without subset", "<!DOCTYPE Params SYSTEM \"/etc/passwd\"><Params/>", false },
     { "entity hiding nesting", "<!DOCTYPE P [" + juce::String::repeatedString ("</a>", 1000)
-                                   + "<!ENTITY e \"" + juce::String::repeatedString ("&lt;a>", 1000) + "\">]><P>&e;</P>", false },
+                                   + " <!ENTITY e \"" + juce::String::repeatedString ("<a>", 1000) + "\">]><P>&e;</P>", false },
     { "element declaration", "<a><!ELEMENT a ANY></a>", false },
     { "undeclared entity", "<Params>&e;</Params>", false },
     { "entity in an attribute", "<Params a=\"&e;\"/>", false },

@@ -255,6 +255,98 @@ TEST (PluginState, DeeplyNestedDocumentIsIgnoredWithoutCrashing)
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.8f);
 }
 
+TEST (PluginState, RootSpelledInAnotherCaseIsSavedAsParamsAgain)
+{
+    for (auto* tag : { "params", "PARAMS", "pArAmS" })
+    {
+        QELMAudioProcessor processor;
+        restore (processor, envelope (paramsDocument (tag, param ("width", "0.8"))));
+        EXPECT_EQ (processor.apvts.state.getType().toString(), "Params") << tag;
+
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "Params") << tag;
+        EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "width")->getDoubleAttribute ("value"), 0.8f) << tag;
+    }
+}
+
+//==============================================================================
+namespace
+{
+juce::String everyParameter (const juce::String& value)
+{
+    juce::String children;
+
+    for (auto* id : { "bypassAll", "width", "widthAutoGain", "stereoize", "bassMono", "bypassNoiseMid",
+                      "noiseMidAmt", "noiseMidRls", "noiseMidLowCut", "noiseMidHighCut", "bypassNoiseSide",
+                      "noiseSideAmt", "noiseSideRls", "noiseSideLowCut", "noiseSideHighCut" })
+        children << param (id, value);
+
+    return children;
+}
+
+struct HostileState
+{
+    const char* name;
+    juce::String text;
+    bool refused; // else only its values are odd
+};
+
+std::ostream& operator<< (std::ostream& out, const HostileState& c) { return out << c.name; }
+
+const HostileState hostileStates[] = {
+    // The framework's reader would never return from this one.
+    { "instruction then text", "<Params><?x?>y" + param ("width", "0.9") + "</Params>", true },
+    { "recursive entity", "<!DOCTYPE Params [<!ENTITY e \"&ee;\">]><Params>&e;</Params>", true },
+    { "entity of nested elements behind closing tags in the doctype",
+      "<!DOCTYPE Params [" + juce::String::repeatedString ("</a>", 200000) + " <!ENTITY e \""
+          + juce::String::repeatedString ("<a>", 200000) + "\">]><Params>&e;" + param ("width", "0.9") + "</Params>", true },
+    { "doctype naming a file", "<!DOCTYPE Params SYSTEM \"/dev/zero\"><Params>" + param ("width", "0.9") + "</Params>", true },
+    { "undeclared entity", "<Params>" + param ("width", "0.9") + "&x;</Params>", true },
+    { "deep nesting", "<Params>" + param ("width", "0.9") + juce::String::repeatedString ("<a>", 200000), true },
+    { "closed deep nesting", "<Params>" + param ("width", "0.9") + juce::String::repeatedString ("<a>", 5000)
+                                  + juce::String::repeatedString ("</a>", 5000) + "</Params>", true },
+    { "values nan", paramsDocument ("Params", everyParameter ("nan")), false },
+    { "values inf", paramsDocument ("Params", everyParameter ("inf")), false },
+    { "values minus inf", paramsDocument ("Params", everyParameter ("-inf")), false },
+    { "values beyond float", paramsDocument ("Params", everyParameter ("1e39")), false },
+    { "values beyond double", paramsDocument ("Params", everyParameter ("-1e999")), false },
+};
+
+class HostileStates : public testing::TestWithParam<HostileState> {};
+} // namespace
+
+TEST_P (HostileStates, AreAnsweredAndLeaveEveryParameterFiniteWithinRange)
+{
+    QELMAudioProcessor processor;
+    setEveryParameter (processor, 0.3f);
+    const auto before = valuesOf (processor);
+
+    restore (processor, envelope (GetParam().text));
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        const auto raw = processor.apvts.getRawParameterValue (id)->load();
+        EXPECT_TRUE (raw >= 0.0f && raw <= 1.0f) << id << " = " << raw;
+    }
+
+    // A refused document changes nothing at all.
+    if (GetParam().refused)
+    {
+        EXPECT_EQ (valuesOf (processor), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Documents, HostileStates, testing::ValuesIn (hostileStates),
+                          [] (const testing::TestParamInfo<HostileState>& testInfo)
+                          {
+                              return juce::String (testInfo.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz ")
+                                  .replaceCharacter (' ', '_').toStdString();
+                          });
+
 TEST (PluginState, FuzzedBlobsNeverCrashAndKeepValuesInRange)
 {
     QELMAudioProcessor processor;
