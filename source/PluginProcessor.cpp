@@ -15,22 +15,35 @@ QELMAudioProcessor::QELMAudioProcessor()
 }
 
 QELMAudioProcessor::RawParameters::RawParameters (juce::AudioProcessorValueTreeState& state)
-    : noiseMidAmt (state.getRawParameterValue ("noiseMidAmt")),
-      noiseSideAmt (state.getRawParameterValue ("noiseSideAmt")),
-      noiseMidRls (state.getRawParameterValue ("noiseMidRls")),
-      noiseSideRls (state.getRawParameterValue ("noiseSideRls")),
-      noiseMidLowCut (state.getRawParameterValue ("noiseMidLowCut")),
-      noiseMidHighCut (state.getRawParameterValue ("noiseMidHighCut")),
-      noiseSideLowCut (state.getRawParameterValue ("noiseSideLowCut")),
-      noiseSideHighCut (state.getRawParameterValue ("noiseSideHighCut")),
-      width (state.getRawParameterValue ("width")),
-      widthAutoGain (state.getRawParameterValue ("widthAutoGain")),
-      stereoize (state.getRawParameterValue ("stereoize")),
-      bassMono (state.getRawParameterValue ("bassMono")),
-      bypassAll (state.getRawParameterValue ("bypassAll")),
-      bypassNoiseMid (state.getRawParameterValue ("bypassNoiseMid")),
-      bypassNoiseSide (state.getRawParameterValue ("bypassNoiseSide"))
+    : noiseMidAmt (state, "noiseMidAmt"),
+      noiseSideAmt (state, "noiseSideAmt"),
+      noiseMidRls (state, "noiseMidRls"),
+      noiseSideRls (state, "noiseSideRls"),
+      noiseMidLowCut (state, "noiseMidLowCut"),
+      noiseMidHighCut (state, "noiseMidHighCut"),
+      noiseSideLowCut (state, "noiseSideLowCut"),
+      noiseSideHighCut (state, "noiseSideHighCut"),
+      width (state, "width"),
+      widthAutoGain (state, "widthAutoGain"),
+      stereoize (state, "stereoize"),
+      bassMono (state, "bassMono"),
+      bypassAll (state, "bypassAll"),
+      bypassNoiseMid (state, "bypassNoiseMid"),
+      bypassNoiseSide (state, "bypassNoiseSide")
 {
+}
+
+QELMAudioProcessor::RawValue::RawValue (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+    : value (state.getRawParameterValue (id))
+{
+    auto* parameter = state.getParameter (id);
+    fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
+}
+
+float QELMAudioProcessor::RawValue::load() const noexcept
+{
+    const auto v = value->load();
+    return std::isfinite (v) ? v : fallback;
 }
 
 QELMAudioProcessor::~QELMAudioProcessor() = default;

@@ -91,26 +91,37 @@ private:
     BandSplitter bandSplitter;
     std::vector<std::vector<float>> splitterOutputs { { 0.0f, 0.0f }, { 0.0f, 0.0f } };
 
-    // The parameters' atomic raw values, looked up once so that a block reads them without a search.
+    // A parameter's atomic raw value, looked up once so that a block reads it without a search.
+    // A value that is not a finite number (a host may send NaN) reads as the parameter's default,
+    // so that it never reaches the chain's filters, whose state it would poison for good.
+    struct RawValue
+    {
+        RawValue (juce::AudioProcessorValueTreeState&, const juce::String& id);
+        float load() const noexcept;
+
+        std::atomic<float>* value;
+        float fallback;
+    };
+
     struct RawParameters
     {
         explicit RawParameters (juce::AudioProcessorValueTreeState&);
 
-        std::atomic<float>* noiseMidAmt;
-        std::atomic<float>* noiseSideAmt;
-        std::atomic<float>* noiseMidRls;
-        std::atomic<float>* noiseSideRls;
-        std::atomic<float>* noiseMidLowCut;
-        std::atomic<float>* noiseMidHighCut;
-        std::atomic<float>* noiseSideLowCut;
-        std::atomic<float>* noiseSideHighCut;
-        std::atomic<float>* width;
-        std::atomic<float>* widthAutoGain;
-        std::atomic<float>* stereoize;
-        std::atomic<float>* bassMono;
-        std::atomic<float>* bypassAll;
-        std::atomic<float>* bypassNoiseMid;
-        std::atomic<float>* bypassNoiseSide;
+        RawValue noiseMidAmt;
+        RawValue noiseSideAmt;
+        RawValue noiseMidRls;
+        RawValue noiseSideRls;
+        RawValue noiseMidLowCut;
+        RawValue noiseMidHighCut;
+        RawValue noiseSideLowCut;
+        RawValue noiseSideHighCut;
+        RawValue width;
+        RawValue widthAutoGain;
+        RawValue stereoize;
+        RawValue bassMono;
+        RawValue bypassAll;
+        RawValue bypassNoiseMid;
+        RawValue bypassNoiseSide;
     };
 
     const RawParameters rawParameters;

@@ -37,8 +37,8 @@ void QELMAudioProcessor::readParameters() noexcept
 {
     const auto& p = rawParameters;
 
-    const auto midAmount = p.noiseMidAmt->load();
-    const auto sideAmount = p.noiseSideAmt->load();
+    const auto midAmount = p.noiseMidAmt.load();
+    const auto sideAmount = p.noiseSideAmt.load();
     noiseActive = { midAmount != 0.0f, sideAmount != 0.0f };
 
     if (midAmount != 0.0f)
@@ -49,13 +49,13 @@ void QELMAudioProcessor::readParameters() noexcept
 
     for (auto [detector, release] : { std::pair (&midDetector, p.noiseMidRls), std::pair (&sideDetector, p.noiseSideRls) })
     {
-        detector->setTimes (0.0f, release->load() * 100.0f);
+        detector->setTimes (0.0f, release.load() * 100.0f);
         detector->logOutput = true;
         detector->squareInput = true;
     }
 
-    const float cuts[] = { p.noiseMidLowCut->load(), p.noiseMidHighCut->load(),
-                           p.noiseSideLowCut->load(), p.noiseSideHighCut->load() };
+    const float cuts[] = { p.noiseMidLowCut.load(), p.noiseMidHighCut.load(),
+                           p.noiseSideLowCut.load(), p.noiseSideHighCut.load() };
     QN::BasicFilters* const filters[] = { &midLowCut, &midHighCut, &sideLowCut, &sideHighCut };
 
     for (size_t i = 0; i < 4; ++i)
@@ -68,7 +68,7 @@ void QELMAudioProcessor::readParameters() noexcept
         }
     }
 
-    const auto w = p.width->load();
+    const auto w = p.width.load();
 
     if (w <= 0.5f)
     {
@@ -82,12 +82,12 @@ void QELMAudioProcessor::readParameters() noexcept
         autoGain = dbToGain (-14.142136f * u);
     }
 
-    widthAutoGainOn = p.widthAutoGain->load() != 0.0f;
-    stereoizeAmount = p.stereoize->load();
-    bassMonoOn = p.bassMono->load() != 0.0f;
-    bypassAllOn = p.bypassAll->load() != 0.0f;
-    bypassNoiseMidOn = p.bypassNoiseMid->load() != 0.0f;
-    bypassNoiseSideOn = p.bypassNoiseSide->load() != 0.0f;
+    widthAutoGainOn = p.widthAutoGain.load() != 0.0f;
+    stereoizeAmount = p.stereoize.load();
+    bassMonoOn = p.bassMono.load() != 0.0f;
+    bypassAllOn = p.bypassAll.load() != 0.0f;
+    bypassNoiseMidOn = p.bypassNoiseMid.load() != 0.0f;
+    bypassNoiseSideOn = p.bypassNoiseSide.load() != 0.0f;
 }
 
 void QELMAudioProcessor::processSamples (float* left, float* right, int numSamples) noexcept

@@ -88,6 +88,102 @@ TEST (BadInput, NonFiniteOrHugeSamplesBecomeSilenceAndPoisonNothing)
     }
 }
 
+TEST (BadInput, ParameterValuesThatAreNotNumbersCountAsTheDefault)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr int blockSize = 256;
+
+    const char* ids[] = { "bypassAll", "width", "widthAutoGain", "stereoize", "bassMono", "bypassNoiseMid",
+                          "noiseMidAmt", "noiseMidRls", "noiseMidLowCut", "noiseMidHighCut", "bypassNoiseSide",
+                          "noiseSideAmt", "noiseSideRls", "noiseSideLowCut", "noiseSideHighCut" };
+
+    for (auto* id : ids)
+    {
+        // NaN reads as the default; the infinities keep the framework's clamping to 1 and 0.
+        Host probe (48000.0);
+        const auto defaultValue = probe.owner->apvts.getParameter (id)->getDefaultValue();
+
+        const auto isNoiseAmount = juce::String (id).endsWith ("Amt");
+
+        for (const auto& [bad, standIn] : { std::pair (nan, defaultValue), std::pair (inf, 1.0f), std::pair (-inf, 0.0f) })
+        {
+            SCOPED_TRACE (juce::String (id) + " = " + juce::String (bad));
+
+            // Noise that sounds is random, so two runs can only be compared while it is off.
+            if (isNoiseAmount && standIn != 0.0f)
+                continue;
+
+            // Without noise the chain is deterministic: the faulty run must equal one that got the stand-in.
+            Host faulty (48000.0), clean (48000.0);
+            switchEverythingOn (faulty, false);
+            switchEverythingOn (clean, false);
+
+            auto output = makeNoise (2, 40 * blockSize, 0.5f);
+            auto expected = output;
+
+            const auto run = [&] (int firstBlock, int numBlocks)
+            {
+                juce::AudioBuffer<float> a (output.getArrayOfWritePointers(), 2, firstBlock * blockSize, numBlocks * blockSize);
+                juce::AudioBuffer<float> b (expected.getArrayOfWritePointers(), 2, firstBlock * blockSize, numBlocks * blockSize);
+                faulty.processInBlocks (a, blockSize);
+                clean.processInBlocks (b, blockSize);
+            };
+
+            run (0, 4);
+            faulty.set (id, bad);
+            clean.set (id, standIn);
+            run (4, 2);
+
+            const auto after = isNoiseAmount ? 0.0f : 0.8f;
+            faulty.set (id, after);
+            clean.set (id, after);
+            run (6, 34);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < output.getNumSamples(); ++n)
+                    ASSERT_EQ (output.getSample (ch, n), expected.getSample (ch, n)) << "channel " << ch << " at " << n;
+        }
+
+        // With both noises on, the noise's own settings: finite throughout, and the noise returns.
+        Host noisy (48000.0), quiet (48000.0);
+        switchEverythingOn (noisy, true);
+        switchEverythingOn (quiet, false);
+        const auto good = noisy.raw (id);
+
+        auto output = makeNoise (2, 40 * blockSize, 0.5f, 7);
+        auto reference = output;
+
+        noisy.set (id, nan);
+        juce::AudioBuffer<float> during (output.getArrayOfWritePointers(), 2, 0, 4 * blockSize);
+        noisy.processInBlocks (during, blockSize);
+
+        noisy.set (id, good);
+        juce::AudioBuffer<float> after (output.getArrayOfWritePointers(), 2, 4 * blockSize, 36 * blockSize);
+        noisy.processInBlocks (after, blockSize);
+        quiet.processInBlocks (reference, blockSize);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < output.getNumSamples(); ++n)
+                ASSERT_TRUE (isOrdinaryFloat (output.getSample (ch, n))) << id << " channel " << ch << " at " << n;
+
+        // The last blocks still carry noise, unless the setting itself switches the noise off.
+        const auto start = 30 * blockSize, length = 10 * blockSize;
+        juce::AudioBuffer<float> added (2, length);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            added.copyFrom (ch, 0, output, ch, start, length);
+            added.addFrom (ch, 0, reference, ch, start, length, -1.0f);
+        }
+
+        if (std::string (id) != "bypassAll")
+        {
+            EXPECT_GT (added.getRMSLevel (0, 0, length) + added.getRMSLevel (1, 0, length), 0.01f) << id;
+        }
+    }
+}
+
 TEST (BadInput, LoudOrdinaryInputIsProcessedAsUsual)
 {
     Host host (48000.0);
