@@ -8,8 +8,10 @@ WidthParam::WidthParam (const juce::ParameterID& parameterID,
 {
 }
 
-juce::String WidthParam::getText (float normalisedValue, int) const
+juce::String WidthParam::getText (float anyValue, int) const
 {
+    const auto normalisedValue = QN::ParamTypes::limitedToUnit (anyValue);
+
     if (normalisedValue <= 0.5f)
         return juce::String ((int) std::round (2.0f * normalisedValue * 100.0f)) + "%";
 

@@ -226,6 +226,35 @@ TEST_F (ParameterText, BooleansKeepTheFrameworkTexts)
         EXPECT_EQ (valueFor ("bassMono", word), value) << word;
 }
 
+TEST_F (ParameterText, AnyFloatFromTheHostIsLimitedToTheRangeFirst)
+{
+    // A host's value-to-text call passes its own number; NaN reads as 0.
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> values[] = { { std::numeric_limits<float>::quiet_NaN(), 0.0f }, { inf, 1.0f },
+                                               { -inf, 0.0f }, { -1.0e9f, 0.0f }, { 1.0e9f, 1.0f }, { 1.5f, 1.0f } };
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+
+        for (const auto& [value, limited] : values)
+        {
+            const auto shown = parameter->getText (value, 0);
+            EXPECT_EQ (shown, parameter->getText (limited, 0)) << id << " " << value;
+            EXPECT_LE (shown.length(), 8) << id << " " << value;
+        }
+    }
+
+    // The kit's classes also outside the plug-in's own ranges.
+    QN::ParamTypes::GenericRange::Options options;
+    options.appendSuffix = true;
+    options.suffix = " u";
+    const QN::ParamTypes::GenericRange generic (juce::ParameterID ("g", 0), "G", juce::NormalisableRange<float> (-5.0f, 5.0f), 0.0f, options);
+
+    EXPECT_EQ (generic.getText (std::numeric_limits<float>::quiet_NaN(), 0), "-5 u");
+    EXPECT_EQ (generic.getText (1.0e9f, 0), "5 u");
+}
+
 TEST (GenericRangeFormat, PadsDecimalsAndUsesMinAndMaxTexts)
 {
     QN::ParamTypes::GenericRange::Options options;

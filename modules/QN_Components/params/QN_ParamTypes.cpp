@@ -69,8 +69,9 @@ juce::String GenericRange::formatValueToString (float displayValue, float normal
     return text;
 }
 
-juce::String GenericRange::getText (float normalisedValue, int) const
+juce::String GenericRange::getText (float anyValue, int) const
 {
+    const auto normalisedValue = limitedToUnit (anyValue);
     return formatValueToString (getNormalisableRange().convertFrom0to1 (normalisedValue), normalisedValue);
 }
 
@@ -102,8 +103,9 @@ LinearRange::LinearRange (const juce::ParameterID& parameterID,
 {
 }
 
-juce::String LinearRange::getText (float normalisedValue, int) const
+juce::String LinearRange::getText (float anyValue, int) const
 {
+    const auto normalisedValue = limitedToUnit (anyValue);
     const auto displayValue = (displayMax - displayMin) * normalisedValue + displayMin;
     return formatValueToString (displayValue, normalisedValue);
 }
@@ -135,7 +137,7 @@ FullFrequencyRange::FullFrequencyRange (const juce::ParameterID& parameterID,
 
 juce::String FullFrequencyRange::getText (float normalisedValue, int) const
 {
-    const auto frequency = fullFrequencyRange.convertFrom0to1 (normalisedValue);
+    const auto frequency = fullFrequencyRange.convertFrom0to1 (limitedToUnit (normalisedValue));
     const auto hz = (int) std::round (frequency);
 
     if (hz < 1000)
@@ -176,7 +178,7 @@ Precentage::Precentage (const juce::ParameterID& parameterID,
 
 juce::String Precentage::getText (float normalisedValue, int) const
 {
-    return juce::String ((int) (normalisedValue * 100.0f + 0.5f)) + "%";
+    return juce::String ((int) (limitedToUnit (normalisedValue) * 100.0f + 0.5f)) + "%";
 }
 
 float Precentage::getValueForText (const juce::String& text) const

@@ -6,6 +6,14 @@ namespace QN::ParamTypes
 /** The 20 Hz to 20 kHz logarithmic range that every frequency parameter shows its value on. */
 extern const juce::NormalisableRange<float> fullFrequencyRange;
 
+/** A normalised value as the texts read it: limited to 0..1, with NaN as 0. A host's
+    value-to-text call passes whatever number it holds.
+*/
+inline float limitedToUnit (float normalisedValue) noexcept
+{
+    return normalisedValue > 0.0f ? juce::jmin (normalisedValue, 1.0f) : 0.0f;
+}
+
 //==============================================================================
 /** A float parameter whose text is formatted from an options record. */
 class GenericRange : public MetaParameter<juce::AudioParameterFloat>
