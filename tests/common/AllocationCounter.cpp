@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <pthread.h>
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
  #define QELM_COUNTING_AVAILABLE 0
-#elif defined(QELM_WRAPPED_ALLOCATION)
+#elif defined(QELM_WRAPPED_ALLOCATION) || defined(QELM_INTERPOSED_ALLOCATION)
  #define QELM_COUNTING_AVAILABLE 1
 #else
  #define QELM_COUNTING_AVAILABLE 0
@@ -57,7 +58,7 @@ bool ScopedAllocationCounter::isAvailable() noexcept
     return QELM_COUNTING_AVAILABLE != 0;
 }
 
-#if QELM_COUNTING_AVAILABLE
+#if QELM_COUNTING_AVAILABLE && defined(QELM_WRAPPED_ALLOCATION)
 extern "C"
 {
 void* __real_malloc (size_t);
@@ -84,7 +85,40 @@ int __wrap_pthread_rwlock_wrlock (pthread_rwlock_t* l) { noteLock(); return __re
 int __wrap_pthread_cond_wait (pthread_cond_t* c, pthread_mutex_t* m) { noteLock(); return __real_pthread_cond_wait (c, m); }
 int __wrap_pthread_cond_timedwait (pthread_cond_t* c, pthread_mutex_t* m, const struct timespec* t) { noteLock(); return __real_pthread_cond_timedwait (c, m, t); }
 }
+#endif
 
+#if QELM_COUNTING_AVAILABLE && defined(QELM_INTERPOSED_ALLOCATION)
+// Linking with --wrap reaches only the calls of the test binary itself. A plug-in that a host
+// test opens is a shared library of its own; its allocations reach these functions because the
+// binary defines and exports them, which puts them ahead of the C library's for every library
+// loaded later. They forward to the C library's own allocator.
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+
+void* malloc (size_t size) noexcept { noteAllocation(); return __libc_malloc (size); }
+void* calloc (size_t count, size_t size) noexcept { noteAllocation(); return __libc_calloc (count, size); }
+void* realloc (void* p, size_t size) noexcept { noteAllocation(); return __libc_realloc (p, size); }
+void* memalign (size_t alignment, size_t size) noexcept { noteAllocation(); return __libc_memalign (alignment, size); }
+void* aligned_alloc (size_t alignment, size_t size) noexcept { noteAllocation(); return __libc_memalign (alignment, size); }
+
+int posix_memalign (void** p, size_t alignment, size_t size) noexcept
+{
+    noteAllocation();
+
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+
+    *p = __libc_memalign (alignment, size);
+    return *p != nullptr ? 0 : ENOMEM;
+}
+}
+#endif
+
+#if QELM_COUNTING_AVAILABLE
 // The C++ allocation functions of the shared runtime do not pass through the wrapped malloc,
 // so they are replaced here; they count through it.
 void* operator new (std::size_t size)
