@@ -11,6 +11,10 @@ juce_add_module ("${CMAKE_SOURCE_DIR}/modules/QN_Components")
 juce_add_plugin (QELM
     PRODUCT_NAME "QELM"
     COMPANY_NAME "Quarnel"
+    COMPANY_WEBSITE "https://quarnel.com"
+    # No public address yet. JUCE writes the email into the LV2 maintainer entry as an IRI, where
+    # an empty one would name the bundle's own dsp.ttl; a bare mailto: names no one.
+    COMPANY_EMAIL "mailto:"
     BUNDLE_ID "com.quarnel.qelm"
     VERSION "${PROJECT_VERSION}"
     PLUGIN_MANUFACTURER_CODE Qrnl

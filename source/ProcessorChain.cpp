@@ -10,23 +10,6 @@ constexpr auto sqrt2 = 1.4142135f;
 // in the detectors. Such a frame is treated as silence so that no state is poisoned.
 constexpr auto inputLimit = 1.0e15f;
 
-// The largest level whose dB value, as the detector computes it, is at or below -96 dB. The
-// chain compares levels with it instead of converting every sample to dB.
-const float silenceLevel = []
-{
-    auto level = EnvelopeDetector::floorLevel;
-
-    for (;;)
-    {
-        const auto next = std::nextafter (level, 1.0f);
-
-        if (20.0f * std::log10 (next) > -96.0f)
-            return level;
-
-        level = next;
-    }
-}();
-
 float dbToGain (float db) noexcept
 {
     return std::pow (10.0f, db / 20.0f);
@@ -139,10 +122,10 @@ void QELMAudioProcessor::processSamples (float* left, float* right, int numSampl
             const auto midLevel = midDetector.processLevel (x);
             const auto sideLevel = sideDetector.processLevel (x);
 
-            if (midLevel <= silenceLevel)
+            if (midLevel <= EnvelopeDetector::silenceLevel)
                 midNoiseOn = false;
 
-            if (sideLevel <= silenceLevel)
+            if (sideLevel <= EnvelopeDetector::silenceLevel)
                 sideNoiseOn = false;
 
             const auto s = stereoize * stereoizeDelay.process (midIn);

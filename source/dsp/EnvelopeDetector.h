@@ -17,8 +17,29 @@ struct EnvelopeDetector
     /** The level below which the dB output reads -96. */
     static constexpr float floorLevel = 1.584e-5f;
 
-    /** The linear level at or below which the dB output is -96 or less (10^(-96/20)). */
-    static constexpr float silenceLevel = 1.5848932e-5f;
+    /** A level in dB as the detector reports it: -96 at and below floorLevel. */
+    static float toDecibels (float level) noexcept
+    {
+        return level <= floorLevel ? -96.0f : 20.0f * std::log10 (level);
+    }
+
+    /** The largest level whose dB value is at or below -96. Callers that only ask whether a level
+        counts as silence compare with it instead of converting every sample to dB.
+    */
+    static inline const float silenceLevel = []
+    {
+        auto level = floorLevel;
+
+        for (;;)
+        {
+            const auto next = std::nextafter (level, 1.0f);
+
+            if (toDecibels (next) > -96.0f)
+                return level;
+
+            level = next;
+        }
+    }();
 
     /** Coefficient for a time in ms: 63.2 % of a step within that time; 0 ms gives 0. */
     float coefficientFor (float timeMs) const noexcept
@@ -51,10 +72,6 @@ struct EnvelopeDetector
     float process (float x) noexcept
     {
         const auto y = processLevel (x);
-
-        if (! logOutput)
-            return y;
-
-        return y <= floorLevel ? -96.0f : 20.0f * std::log10 (y);
+        return logOutput ? toDecibels (y) : y;
     }
 };

@@ -31,10 +31,23 @@ std::complex<double> measuredResponse (QN::BasicFilters filter, double frequency
     return sum;
 }
 
+/** The state-variable low pass: the plain low pass plus lowPassTerm times the first state before
+    its update, which is 2 z^-1 / (1 + z^-1) times the band output. Written in z, so that it stays
+    finite at half the rate.
+*/
+std::complex<double> stateVariableLowPass (double g, double cutoff, double frequency, double rate)
+{
+    const auto z = std::polar (1.0, 2.0 * pi * frequency / rate);
+    const auto lowPassTerm = 1.0 / (g * std::pow (rate / (2.0 * cutoff), 2.0));
+    const auto denominator = (z - 1.0) * (z - 1.0) + 1.4144272 * g * (z * z - 1.0) + g * g * (z + 1.0) * (z + 1.0);
+    return (g * g * (z + 1.0) * (z + 1.0) + 2.0 * lowPassTerm * g * (z - 1.0)) / denominator;
+}
+
 /** The analog prototypes at the prewarped frequency: s = j tan (w / 2) / g. */
 std::complex<double> expectedResponse (Type type, double cutoff, double frequency, double rate)
 {
-    const auto g = std::tan (pi * cutoff / rate);
+    const auto fc = std::min (cutoff, rate / 2.01);
+    const auto g = std::tan (pi * fc / rate);
     const std::complex<double> s (0.0, std::tan (pi * frequency / rate) / g);
     const auto G = g / (1.0 + g);
     const auto svfDenominator = s * s + 1.4144272 * s + 1.0;
@@ -47,7 +60,7 @@ std::complex<double> expectedResponse (Type type, double cutoff, double frequenc
         case Type::svfHighPass:     return s * s / svfDenominator;
         case Type::svfBandPass:     return s / svfDenominator;
         case Type::svfNotch:        return (s * s + 1.0) / svfDenominator;
-        case Type::svfLowPass:      break;
+        case Type::svfLowPass:      return stateVariableLowPass (g, fc, frequency, rate);
     }
 
     return {};
@@ -136,7 +149,9 @@ TEST (BasicFilters, OnePoleLowPassKeepsAFloorOfGAtNyquist)
 
 TEST (BasicFilters, ResponsesMatchTheirClosedForms)
 {
-    struct Case { Type type; double rate; float cutoff; };
+    // Tuned at the limit, g is about 128: the rounding of the single-precision coefficients moves
+    // the response near half the rate by about 1e-3, so that case gets a wider tolerance.
+    struct Case { Type type; double rate; float cutoff; double tolerance = 2e-4; };
 
     const Case cases[] = {
         { Type::onePoleLowPass, 44100.0, 1000.0f },
@@ -147,6 +162,10 @@ TEST (BasicFilters, ResponsesMatchTheirClosedForms)
         { Type::svfHighPass, 48000.0, 1000.0f },
         { Type::svfBandPass, 48000.0, 1000.0f },
         { Type::svfNotch, 44100.0, 3000.0f },
+        { Type::svfLowPass, 48000.0, 1000.0f },
+        { Type::svfLowPass, 44100.0, 5000.0f },
+        { Type::svfLowPass, 96000.0, 15000.0f },
+        { Type::svfLowPass, 44100.0, 30000.0f, 2e-3 },
     };
 
     for (const auto& c : cases)
@@ -157,8 +176,8 @@ TEST (BasicFilters, ResponsesMatchTheirClosedForms)
         {
             const auto measured = measuredResponse (filter, frequency, c.rate, 0.01f);
             const auto expected = expectedResponse (c.type, c.cutoff, frequency, c.rate);
-            EXPECT_NEAR (measured.real(), expected.real(), 2e-4) << c.type << " at " << frequency << " Hz";
-            EXPECT_NEAR (measured.imag(), expected.imag(), 2e-4) << c.type << " at " << frequency << " Hz";
+            EXPECT_NEAR (measured.real(), expected.real(), c.tolerance) << c.type << " at " << frequency << " Hz";
+            EXPECT_NEAR (measured.imag(), expected.imag(), c.tolerance) << c.type << " at " << frequency << " Hz";
         }
     }
 }

@@ -382,44 +382,121 @@ TEST (DspChain, DenormalInputIsFlushedAndTheModeRestored)
 //==============================================================================
 TEST (DspChainNoise, StopsAtMinus96DbAfterTheReleaseTime)
 {
-    for (const auto& [release, lastNoisy] : { std::pair (0.5f, 53068), std::pair (0.0f, 0) })
+    // Level 1 for one sample, then silence: the envelope decays as k^n with k = exp (-0.99967235 / (release x 48)),
+    // and the noise sounds while its root is above -96 dB.
+    const auto lastNoisySample = [] (float release)
+    {
+        if (release == 0.0f)
+            return 0;
+
+        const auto k = std::exp (-0.99967235 / (release * 100.0 * 48.0));
+        return (int) std::floor (2.0 * std::log (std::pow (10.0, -96.0 / 20.0)) / std::log (k));
+    };
+
+    EXPECT_EQ (lastNoisySample (0.5f), 53068);
+
+    // Unequal releases both ways round: each must act on its own channel.
+    const std::pair<float, float> releases[] = { { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 0.5f, 0.2f },
+                                                 { 0.2f, 0.5f }, { 0.0f, 0.3f }, { 0.3f, 0.0f } };
+
+    for (const auto& [midRelease, sideRelease] : releases)
     {
         Host host (48000.0);
-        EXPECT_EQ (host.set ("noiseMidRls", release), release);
+        const auto midRaw = host.set ("noiseMidRls", midRelease);
+        const auto sideRaw = host.set ("noiseSideRls", sideRelease);
         host.set ("noiseMidAmt", 1.0f);
         host.set ("noiseSideAmt", 1.0f);
-        host.set ("noiseSideRls", release);
 
-        // Level 1 for one sample, then silence: the envelope decays as k^n with k = exp (-0.99967235 / 2400).
         juce::AudioBuffer<float> signal (2, 60000);
         signal.clear();
         signal.setSample (0, 0, 1.0f);
         signal.setSample (1, 0, 1.0f);
         host.processInBlocks (signal, 512);
 
-        int last = -1;
+        // After the first sample the input is silent, so the sum of the channels carries only the
+        // mid noise and their difference only the side noise, each exactly 0 without it.
+        int lastMid = 0, lastSide = 0;
 
-        for (int n = 0; n < signal.getNumSamples(); ++n)
-            if (signal.getSample (0, n) != 0.0f || signal.getSample (1, n) != 0.0f)
-                last = n;
+        for (int n = 1; n < signal.getNumSamples(); ++n)
+        {
+            const auto L = signal.getSample (0, n), R = signal.getSample (1, n);
 
-        if (release == 0.0f)
-        {
-            EXPECT_EQ (last, 0);
+            if (L + R != 0.0f)
+                lastMid = n;
+
+            if (L - R != 0.0f)
+                lastSide = n;
         }
-        else
-        {
-            const auto k = std::exp (-0.99967235 / 2400.0);
-            const auto predicted = (int) std::floor (2.0 * std::log (std::pow (10.0, -96.0 / 20.0)) / std::log (k));
-            EXPECT_EQ (predicted, lastNoisy);
-            EXPECT_NEAR (last, predicted, 10);
-        }
+
+        const auto describe = "mid " + std::to_string (midRaw) + ", side " + std::to_string (sideRaw);
+        EXPECT_NEAR (lastMid, lastNoisySample (midRaw), midRaw == 0.0f ? 0 : 10) << describe;
+        EXPECT_NEAR (lastSide, lastNoisySample (sideRaw), sideRaw == 0.0f ? 0 : 10) << describe;
 
         // Continuous silence never sounds.
         juce::AudioBuffer<float> silence (2, 5000);
         silence.clear();
         host.processInBlocks (silence, 333);
         EXPECT_EQ (silence.getMagnitude (0, 5000), 0.0f);
+    }
+}
+
+TEST (DspChainNoise, EachBypassSilencesOnlyItsOwnNoise)
+{
+    constexpr double rate = 48000.0;
+    constexpr float level = 0.25f;
+    constexpr int length = 96000, settle = 4800;
+
+    const std::pair<bool, bool> switches[] = { { false, false }, { true, false }, { false, true }, { true, true } };
+
+    for (const auto& [bypassMid, bypassSide] : switches)
+    {
+        Host host (rate);
+        const auto midAmount = host.set ("noiseMidAmt", 1.0f);
+        const auto sideAmount = host.set ("noiseSideAmt", 0.75f);
+        host.set ("bypassNoiseMid", bypassMid ? 1.0f : 0.0f);
+        host.set ("bypassNoiseSide", bypassSide ? 1.0f : 0.0f);
+
+        for (auto* id : { "noiseMidLowCut", "noiseSideLowCut" })
+            host.set (id, 0.0f);
+
+        for (auto* id : { "noiseMidHighCut", "noiseSideHighCut" })
+            host.set (id, 1.0f);
+
+        juce::AudioBuffer<float> signal (2, length);
+        juce::FloatVectorOperations::fill (signal.getWritePointer (0), level, length);
+        juce::FloatVectorOperations::fill (signal.getWritePointer (1), level, length);
+        host.processInBlocks (signal, 512);
+
+        double midPower = 0.0, sidePower = 0.0, midLargest = 0.0, sideLargest = 0.0;
+
+        for (int n = settle; n < length; ++n)
+        {
+            const double L = signal.getSample (0, n), R = signal.getSample (1, n);
+            const auto mid = (L + R) / sqrt2 - level * sqrt2;
+            const auto side = (L - R) / sqrt2;
+            midPower += mid * mid / (length - settle);
+            sidePower += side * side / (length - settle);
+            midLargest = std::max (midLargest, std::abs (mid));
+            sideLargest = std::max (sideLargest, std::abs (side));
+        }
+
+        const auto expectedPower = [] (float amount)
+        {
+            const auto A = level * std::pow (10.0, (amount * 60.0 - 50.0) / 20.0);
+            return A * A / 12.0 * noisePowerGain (20.0, 20000.0, rate);
+        };
+
+        const auto describe = std::string ("bypass mid ") + (bypassMid ? "on" : "off") + ", side " + (bypassSide ? "on" : "off");
+
+        if (bypassMid)
+            EXPECT_LT (midLargest, 1e-6) << describe;
+        else
+            EXPECT_NEAR (midPower / expectedPower (midAmount), 1.0, 0.05) << describe;
+
+        if (bypassSide)
+            EXPECT_LT (sideLargest, 1e-6) << describe;
+        else
+            EXPECT_NEAR (sidePower / expectedPower (sideAmount), 1.0, 0.05) << describe;
     }
 }
 

@@ -61,6 +61,20 @@ TEST (EnvelopeDetector, ReleaseRuleAndDecibelOutput)
     EXPECT_EQ (detector.envelope, 0.0f);
 }
 
+TEST (EnvelopeDetector, SilenceLevelIsTheLastLevelReportedAsMinus96Db)
+{
+    // Without squaring and smoothing the detector reports its input, so the boundary shows exactly.
+    EnvelopeDetector detector;
+    detector.squareInput = false;
+    detector.logOutput = true;
+
+    const auto silence = EnvelopeDetector::silenceLevel;
+    EXPECT_NEAR (silence, std::pow (10.0, -96.0 / 20.0), 1e-11);
+    EXPECT_LE (detector.process (silence), -96.0f);
+    EXPECT_GT (detector.process (std::nextafter (silence, 1.0f)), -96.0f);
+    EXPECT_EQ (detector.process (EnvelopeDetector::floorLevel), -96.0f);
+}
+
 TEST (NoiseDraw, GivesTheFrameworksNumbers)
 {
     for (const juce::int64 seed : { (juce::int64) 0, (juce::int64) 1, (juce::int64) 0x123456789abcLL, (juce::int64) -77 })
