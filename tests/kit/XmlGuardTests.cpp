@@ -102,7 +102,27 @@ TEST (XmlGuard, TextEndsAtTheByteCountOrTheFirstZeroByte)
     EXPECT_TRUE (QN::XmlGuard::accepts (nullptr, 0));
 }
 
-TEST (XmlGuard, LargeTextsAreCheckedInOnePassWithoutAllocating)
+TEST (XmlGuard, OnlyWellFormedUtf8IsAccepted)
+{
+    const std::pair<const char*, bool> texts[] = {
+        { "<a b=\"\xc3\xa9\">\xe2\x82\xac \xf0\x9f\x8e\xb5 \xf4\x8f\xbf\xbf</a>", true },
+        { "<a>\xff</a>", false },
+        { "<a>x</a>\xc3", false },           // a lead byte at the very end
+        { "<a>\xe2\x82</a>", false },        // a sequence cut short
+        { "<a>\x80</a>", false },             // a lone continuation byte
+        { "<a>\xc0\xaf</a>", false },         // an overlong form
+        { "<a>\xe0\x80\xaf</a>", false },
+        { "<a>\xed\xa0\x80</a>", false },     // a surrogate
+        { "<a>\xf4\x90\x80\x80</a>", false }, // beyond the last code point
+        { "<a b=\"\xfe\">x</a>", false },
+        { "<a><!-- \xf8 --></a>", false },
+    };
+
+    for (const auto& [text, accepted] : texts)
+        EXPECT_EQ (QN::XmlGuard::accepts (text, std::strlen (text)), accepted) << juce::String::toHexString (text, (int) std::strlen (text));
+}
+
+TEST (XmlGuard, LargeTextsAreCheckedInLinearTimeWithoutAllocating)
 {
     // Long runs of what the checks search through; a search that started over at each step
     // would take hours here.

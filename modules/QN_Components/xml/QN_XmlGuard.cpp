@@ -33,6 +33,46 @@ namespace XmlGuardDetail
         return nullptr;
     }
 
+    /** Well-formed UTF-8 throughout. The framework's reader steps over the continuation bytes that
+        a lead byte announces without checking them, so a lead byte at the end of a text makes it
+        read past the text's end.
+    */
+    bool isValidUtf8 (Cursor p, Cursor end) noexcept
+    {
+        while (p != end)
+        {
+            const auto lead = (unsigned char) *p++;
+
+            if (lead < 0x80)
+                continue;
+
+            int numContinuations = 0;
+            unsigned char low = 0x80, high = 0xbf; // the range of the first continuation byte
+
+            if (lead >= 0xc2 && lead <= 0xdf)       numContinuations = 1;
+            else if (lead == 0xe0)                  { numContinuations = 2; low = 0xa0; }
+            else if (lead == 0xed)                  { numContinuations = 2; high = 0x9f; }
+            else if (lead >= 0xe1 && lead <= 0xef)  numContinuations = 2;
+            else if (lead == 0xf0)                  { numContinuations = 3; low = 0x90; }
+            else if (lead == 0xf4)                  { numContinuations = 3; high = 0x8f; }
+            else if (lead >= 0xf1 && lead <= 0xf3)  numContinuations = 3;
+            else                                    return false;
+
+            for (int i = 0; i < numContinuations; ++i, ++p)
+            {
+                if (p == end)
+                    return false;
+
+                const auto c = (unsigned char) *p;
+
+                if (c < (i == 0 ? low : 0x80) || c > (i == 0 ? high : 0xbf))
+                    return false;
+            }
+        }
+
+        return true;
+    }
+
     // As the framework's reader counts it.
     bool isWhitespace (char c) noexcept
     {
@@ -179,6 +219,9 @@ bool XmlGuard::accepts (const char* utf8, size_t numBytes) noexcept
     Cursor p = utf8;
     const auto* zero = std::memchr (utf8, 0, numBytes);
     const Cursor end = zero != nullptr ? static_cast<Cursor> (zero) : utf8 + numBytes;
+
+    if (! isValidUtf8 (p, end))
+        return false;
 
     if (startsWith (p, end, "\xef\xbb\xbf"))
         p += 3;

@@ -10,6 +10,7 @@ namespace QN
     other) and recurses once per nesting level. The kit's documents (plug-in state, preference
     files) never need any of that, so every text is checked here first and such documents are
     refused as a whole:
+    - bytes that are not well-formed UTF-8 (the reader would read past the text's end);
     - a DTD or any other "<!" declaration besides comments and CDATA sections;
     - a processing instruction other than one XML declaration at the very start;
     - an entity reference other than the five predefined ones and numeric character references
@@ -17,7 +18,7 @@ namespace QN
     - markup inside a tag, an unterminated tag, comment, CDATA section or quoted value;
     - elements nested deeper than maxDepth.
 
-    One pass over the text, no allocation.
+    Time linear in the text's length, no allocation.
 */
 struct XmlGuard
 {
