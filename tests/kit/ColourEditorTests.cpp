@@ -4,7 +4,7 @@
 
 namespace
 {
-using ColourEditor = QN::CustomThemeParts::ColourEditor;
+using ColourEditor = QN::CustomThemeDetail::ColourEditor;
 using QelmTests::FocusedWindow;
 
 class ColourEditorTest : public ::testing::Test
@@ -16,7 +16,7 @@ protected:
         row.setLabelValue ("ff000000");
     }
 
-    QN::CustomThemeParts::ColourSet colours { juce::Colour (0xff102030), juce::Colour (0xffe0e0e0),
+    QN::CustomThemeDetail::ColourSet colours { juce::Colour (0xff102030), juce::Colour (0xffe0e0e0),
                                               juce::Colour (0xff474747), juce::Colour (0xffff8000) };
     juce::Font font;
     juce::Colour colour { 0xff000000 };

@@ -1,6 +1,6 @@
 namespace QN
 {
-namespace CustomThemeParts
+namespace CustomThemeDetail
 {
 
 juce::CaretComponent* ColourEditor::TextEditorLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
@@ -117,5 +117,5 @@ void ColourEditor::resized()
     valueLabel.setBounds (labelBounds);
 }
 
-} // namespace CustomThemeParts
+} // namespace CustomThemeDetail
 } // namespace QN

@@ -9,8 +9,8 @@ namespace QN
 class CustomThemeMenu : public OverlayPanel
 {
 public:
-    using ColourSet = CustomThemeParts::ColourSet;
-    using ColourEditor = CustomThemeParts::ColourEditor;
+    using ColourSet = CustomThemeDetail::ColourSet;
+    using ColourEditor = CustomThemeDetail::ColourEditor;
 
     CustomThemeMenu (float widthDivisor,
                      float heightDivisor,
