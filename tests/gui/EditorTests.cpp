@@ -138,6 +138,39 @@ TEST_F (EditorTest, AHandEditedSizeIsKeptWithinTheLimits)
     }
 }
 
+TEST_F (EditorTest, UnderAHostsDisplayScaleTheMainBarsStillHugTheScope)
+{
+    storePureCustomTheme();
+    auto& ed = open();
+    const auto unscaled = ed.createComponentSnapshot (ed.getLocalBounds());
+
+    // JUCE's VST3 wrapper on Linux and Windows puts the editor in a component of its own and
+    // applies the host's scale as a transform on the editor.
+    juce::Component wrapper;
+    wrapper.addAndMakeVisible (ed);
+    ed.setScaleFactor (1.5f);
+    ASSERT_FALSE (ed.getTransform().isIdentity());
+    const auto scaled = ed.createComponentSnapshot (ed.getLocalBounds());
+    wrapper.removeChildComponent (&ed);
+
+    // The inner edges lie on a circle 1.1 times the scope's, a few pixels outside its outline.
+    const auto& scope = ed.getVectorscope();
+    const auto centre = scope.getBounds().toFloat().getCentre();
+    const auto radius = scope.getScopeArea().getWidth() * 0.55f;
+    const auto y = (int) centre.y;
+
+    for (const auto sign : { -1.0f, 1.0f })
+    {
+        const auto edge = (int) (centre.x + sign * radius);
+        EXPECT_EQ (scaled.getPixelAt (edge, y), text) << sign;
+        EXPECT_NE (scaled.getPixelAt (edge - (int) (sign * 6.0f), y), text) << sign;
+    }
+
+    for (int py = 0; py < ed.getHeight(); ++py)
+        for (int px = 0; px < ed.getWidth(); ++px)
+            ASSERT_EQ (scaled.getPixelAt (px, py), unscaled.getPixelAt (px, py)) << px << ", " << py;
+}
+
 //==============================================================================
 TEST_F (EditorTest, TimerWaitsForTheProcessorBeforeSizingTheScope)
 {
