@@ -138,6 +138,25 @@ TEST_F (EditorTest, AHandEditedSizeIsKeptWithinTheLimits)
     }
 }
 
+TEST_F (EditorTest, SetsTheStrokeWidthsBeforeItsChildrenLayThemselvesOut)
+{
+    linesWidth = linesWidthDiv2 = 1.0f; // as before any editor was laid out
+    auto& ed = open();
+
+    for (const auto side : { 400, 1000, 201 })
+    {
+        SCOPED_TRACE (side);
+        ed.setSize (side, side);
+        const auto half = (float) side / 200.0f;
+
+        // Both the scope's circle and the auto-gain letter are placed with the half width in
+        // their own layout, which runs as the editor gives them their bounds.
+        EXPECT_FLOAT_EQ (ed.getVectorscope().getScopeArea().getX(), half);
+        const auto& mid = ed.getMidSettings();
+        EXPECT_EQ (mid.getAutoGainButtonArea().getY(), mid.getMainSliderArea().getY() + (int) half);
+    }
+}
+
 TEST_F (EditorTest, UnderAHostsDisplayScaleTheMainBarsStillHugTheScope)
 {
     storePureCustomTheme();
@@ -169,6 +188,28 @@ TEST_F (EditorTest, UnderAHostsDisplayScaleTheMainBarsStillHugTheScope)
     for (int py = 0; py < ed.getHeight(); ++py)
         for (int px = 0; px < ed.getWidth(); ++px)
             ASSERT_EQ (scaled.getPixelAt (px, py), unscaled.getPixelAt (px, py)) << px << ", " << py;
+}
+
+TEST_F (EditorTest, TheBassMonoSwitchIsDrawnByItsLook)
+{
+    storePureCustomTheme();
+    auto& ed = open();
+    const auto area = ed.getBassMonoButton().getBounds();
+    auto* bassMono = processor.apvts.getParameter ("bassMono");
+
+    for (const auto on : { true, false })
+    {
+        bassMono->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        ASSERT_EQ (ed.getBassMonoButton().getToggleState(), on);
+        const auto image = ed.createComponentSnapshot (ed.getLocalBounds());
+
+        // Switched on, the look fills its box with the accent; the framework's own look has no
+        // such box and never uses the theme's colours.
+        const auto filled = countPixels (image, area, accent);
+        EXPECT_EQ (filled > area.getWidth() * area.getHeight() / 2, on);
+        EXPECT_EQ (filled == 0, ! on);
+        EXPECT_GT (countPixels (image, area, on ? background : text), 50) << on; // the words
+    }
 }
 
 //==============================================================================
