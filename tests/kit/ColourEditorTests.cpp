@@ -286,4 +286,33 @@ TEST_F (ColourEditorTest, TheOpenEditorTakesTheCaretColourAndLabelColours)
     EXPECT_FALSE (row.valueLabel.isBeingEdited());
 }
 
+/** Notes whether a look was still alive when the component that used it went. */
+struct LookWatcher : juce::ComponentListener
+{
+    void componentBeingDeleted (juce::Component&) override { lookAliveAtDeletion = look != nullptr; }
+
+    juce::WeakReference<juce::LookAndFeel> look;
+    bool lookAliveAtDeletion = false;
+};
+
+// The host closes the window while a colour is being typed.
+TEST_F (ColourEditorTest, ARowDestroyedMidEditClosesItsEditorFirstAndStoresNothing)
+{
+    auto doomed = std::make_unique<ColourEditor> ("Bg", "#000000", colours, font, colour, [this] { ++calls; });
+    doomed->setBounds (0, 0, 216, 22);
+
+    auto* editor = QelmTests::typeInto (doomed->valueLabel, "#1a2b3c");
+    ASSERT_NE (editor, nullptr);
+    LookWatcher watcher;
+    watcher.look = &doomed->textEditorLook;
+    ASSERT_EQ (&editor->getLookAndFeel(), watcher.look.get());
+    editor->addComponentListener (&watcher);
+
+    doomed.reset();
+
+    EXPECT_TRUE (watcher.lookAliveAtDeletion);
+    EXPECT_EQ (calls, 0);
+    EXPECT_EQ (colour, juce::Colour (0xff000000));
+}
+
 } // namespace

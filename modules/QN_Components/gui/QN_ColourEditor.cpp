@@ -41,6 +41,13 @@ ColourEditor::ColourEditor (const juce::String& colourNameToUse,
     addAndMakeVisible (valueLabel);
 }
 
+ColourEditor::~ColourEditor()
+{
+    // A window closed mid-edit: the label's text editor still uses textEditorLook, which is
+    // destroyed before the label. The unfinished text is dropped, as nothing may be stored now.
+    valueLabel.hideEditor (true);
+}
+
 //==============================================================================
 void ColourEditor::setLabelValue (const juce::String& value)
 {

@@ -50,7 +50,7 @@ public:
                   juce::Colour& colour,
                   std::function<void()> onColourChanged);
 
-    ~ColourEditor() override = default;
+    ~ColourEditor() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
