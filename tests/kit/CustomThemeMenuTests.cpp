@@ -119,6 +119,23 @@ TEST_F (CustomThemeMenuTest, WithoutTheDimmedRowTheOthersKeepAQuarterEach)
     EXPECT_TRUE (menu.dimmedColourEditor.isVisible());
 }
 
+TEST_F (CustomThemeMenuTest, TheHiddenRowHasNoRoomAtAnyLayout)
+{
+    useSettingsPanelDivisors();
+    menu.setBounds (0, 0, 400, 400);
+    ASSERT_FALSE (menu.dimmedColourEditor.getBounds().isEmpty());
+
+    // Hidden after a layout that gave it a row, then laid out again and again.
+    menu.showDimmedRow = false;
+
+    for (const auto side : { 401, 400, 600, 601 })
+    {
+        menu.setBounds (0, 0, side, side);
+        EXPECT_EQ (menu.dimmedColourEditor.getBounds(), juce::Rectangle<int>()) << side;
+        EXPECT_EQ (menu.rowBounds[2], juce::Rectangle<int>()) << side;
+    }
+}
+
 //==============================================================================
 TEST_F (CustomThemeMenuTest, OneEditStoresAllFourColoursInOrderThenCallsBackOnce)
 {

@@ -89,6 +89,10 @@ void CustomThemeMenu::resized()
         row.setY (row.getY() + gap / 2);
     }
 
+    // A hidden row has no room at all, whatever an earlier layout gave it.
+    if (! showDimmedRow)
+        rowBounds[2] = {};
+
     backgroundColourEditor.setBounds (rowBounds[0]);
     textColourEditor.setBounds (rowBounds[1]);
     dimmedColourEditor.setBounds (rowBounds[2]);
