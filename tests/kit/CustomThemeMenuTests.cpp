@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/Presses.h"
 #include "common/ScopedHome.h"
 #include "kit/KitTestWindow.h"
 
@@ -222,35 +223,40 @@ TEST_F (CustomThemeMenuTest, PaintsThePanelAndHandsTheTextColourToEveryCaret)
     EXPECT_EQ (image.getPixelAt (20, 20).getAlpha(), 0xbf);          // the veil
 }
 
-// A shown menu inside a shown overlay, as the settings panel holds it.
+// A shown menu inside a shown overlay, as the settings panel holds it; each press goes to the
+// component the framework picks for that point of the window.
 TEST_F (CustomThemeMenuTest, APressOnTheVeilHidesOnlyTheMenu)
 {
+    juce::Component window;
+    window.setBounds (0, 0, 400, 400);
+    window.setVisible (true);
+
     QN::OverlayPanel outer (6.0f, 6.0f);
-    outer.setVisible (true);
+    window.addAndMakeVisible (outer);
+    outer.setBounds (window.getLocalBounds());
+    outer.setInterceptsMouseClicks (true, true);
+
     outer.addAndMakeVisible (menu);
-    outer.setBounds (0, 0, 400, 400);
-    menu.setBounds (outer.getLocalBounds());
+    menu.setInterceptsMouseClicks (true, true);
     useSettingsPanelDivisors();
-    menu.resized();
+    menu.setBounds (outer.getLocalBounds());
 
-    const auto press = [this] (juce::Point<float> at)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        menu.mouseDown (juce::MouseEvent (source, at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                          &menu, &menu, now, at, now, 1, false));
-    };
-
-    press ({ 200.0f, 155.0f }); // inside the panel, between rows
+    // A row takes its own presses; between two rows the panel keeps the menu open.
+    EXPECT_TRUE (menu.textColourEditor.isParentOf (QelmTests::Presses::pressAt (window, { 200.0f, 180.0f })));
+    EXPECT_EQ (QelmTests::Presses::pressAt (window, { 200.0f, 155.0f }), &menu);
     EXPECT_TRUE (menu.isVisible());
 
-    press ({ 20.0f, 20.0f });
+    EXPECT_EQ (QelmTests::Presses::pressAt (window, { 20.0f, 20.0f }), &menu);
     EXPECT_FALSE (menu.isVisible());
     bool takesClicks = true, childrenTakeClicks = true;
     menu.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
     EXPECT_FALSE (takesClicks);
     EXPECT_FALSE (childrenTakeClicks);
     EXPECT_TRUE (outer.isVisible());
+
+    // The next press on the veil reaches the outer overlay, which hides in turn.
+    EXPECT_EQ (QelmTests::Presses::pressAt (window, { 20.0f, 20.0f }), &outer);
+    EXPECT_FALSE (outer.isVisible());
 
     outer.removeChildComponent (&menu);
 }
