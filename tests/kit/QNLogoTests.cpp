@@ -58,7 +58,17 @@ TEST (QNLogo, AZeroHeightLogoHasNoHeightAnywhereAndPaintsNothing)
     EXPECT_EQ (logo.logoBounds.getHeight(), 0.0f);
     EXPECT_EQ (logo.websiteLink.getHeight(), 0);
 
-    EXPECT_TRUE (logo.createComponentSnapshot (logo.getLocalBounds()).isNull());
+    // Painted into a picture larger than itself and without a clip to its bounds, so that
+    // anything paint draws would show.
+    juce::Image image (juce::Image::ARGB, 420, 126, true);
+    {
+        juce::Graphics g (image);
+        logo.paintEntireComponent (g, true);
+    }
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
 }
 
 TEST (QNLogo, PaintsTheMarkTheBarAndTheLinkColours)

@@ -12,9 +12,14 @@ juce::URL unparsed (const juce::String& address)
 juce::Path loadFittedPath (const unsigned char* data, size_t numBytes, juce::Rectangle<float> area)
 {
     juce::Path path;
+
+    // Without room the mark is left out rather than drawn at its nominal size somewhere else.
+    if (area.isEmpty())
+        return path;
+
     path.loadPathFromData (data, numBytes);
 
-    if (! area.isEmpty() && ! path.getBounds().isEmpty())
+    if (! path.getBounds().isEmpty())
         path.applyTransform (path.getTransformToScaleToFit (area, true, juce::Justification::centred));
 
     return path;
