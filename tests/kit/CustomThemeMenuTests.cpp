@@ -137,6 +137,31 @@ TEST_F (CustomThemeMenuTest, TheHiddenRowHasNoRoomAtAnyLayout)
     }
 }
 
+TEST_F (CustomThemeMenuTest, ZeroOrNaNDivisorsGiveBoundedCornersAndOutlines)
+{
+    // A NaN divisor counts as no length at all; a zero or tiny one as a bounded, finite one.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    auto side = 400;
+
+    for (const auto divisor : { 0.0f, -0.0f, 1.0e-30f, nan })
+    {
+        SCOPED_TRACE (divisor);
+        menu.cornerDivisor = menu.outlineDivisor = divisor;
+        menu.setBounds (0, 0, ++side, side);
+
+        EXPECT_TRUE (std::isfinite (menu.cornerSize));
+        EXPECT_TRUE (std::isfinite (menu.outlineThickness));
+
+        if (std::isnan (divisor))
+        {
+            EXPECT_EQ (menu.cornerSize, 0.0f);
+            EXPECT_EQ (menu.outlineThickness, 0.0f);
+        }
+
+        EXPECT_FALSE (menu.createComponentSnapshot (menu.getLocalBounds()).isNull());
+    }
+}
+
 //==============================================================================
 TEST_F (CustomThemeMenuTest, OneEditStoresAllFourColoursInOrderThenCallsBackOnce)
 {

@@ -138,4 +138,28 @@ TEST (QNLogo, LinksHoldTheirAddresses)
     EXPECT_FALSE (logo.showDebugBounds);
 }
 
+TEST (QNLogo, ZeroOrNaNDivisorsGiveFiniteMarginsAndFonts)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    auto height = 126;
+
+    for (const auto divisor : { 0.0f, 1.0e-30f, nan })
+    {
+        SCOPED_TRACE (divisor);
+        QN::QNLogo logo (versionCheckAddress);
+        logo.logoMarginXDivisor = logo.logoMarginYDivisor = logo.linkFontDivisor = divisor;
+        logo.setBounds (0, 0, 420, ++height);
+
+        EXPECT_TRUE (logo.logoBounds.isFinite());
+
+        // No margins at all for a NaN; a zero divisor's huge ones leave no room for the mark.
+        if (std::isnan (divisor))
+            EXPECT_EQ (logo.logoBounds, logo.logoArea.toFloat());
+        else
+            EXPECT_TRUE (logo.logoBounds.isEmpty());
+
+        EXPECT_FALSE (logo.createComponentSnapshot (logo.getLocalBounds()).isNull());
+    }
+}
+
 } // namespace

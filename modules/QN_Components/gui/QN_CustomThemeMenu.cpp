@@ -52,8 +52,8 @@ void CustomThemeMenu::paint (juce::Graphics& g)
 void CustomThemeMenu::resized()
 {
     const auto height = (float) getHeight();
-    cornerSize = height / cornerDivisor;
-    outlineThickness = height / outlineDivisor;
+    cornerSize = boundedShare (height, cornerDivisor);
+    outlineThickness = boundedShare (height, outlineDivisor);
 
     OverlayPanel::resized();
 
