@@ -300,6 +300,41 @@ TEST_F (EditorTest, StoredCustomColoursReachTheLastThemeWhicheverIsCurrent)
     EXPECT_EQ (themes.currentTheme, 0);
 }
 
+TEST_F (EditorTest, StoredColourTextsShowAndApplyWhatTheyMean)
+{
+    const struct
+    {
+        const char* stored;
+        juce::uint32 colour;
+        const char* shown;
+    } cases[] {
+        // Six digits, as typed by hand: an opaque colour.
+        { "1a2b3c", 0xff1a2b3c, "#1A2B3C" },
+        { "#1a2b3c", 0xff1a2b3c, "#1A2B3C" },
+        // Eight digits: ARGB, shown by its colour digits.
+        { "0a123456", 0x0a123456, "#123456" },
+        { "001a2b3c", 0x001a2b3c, "#1A2B3C" },
+        // What the menu itself writes reads as it always did.
+        { "ff1a2b3c", 0xff1a2b3c, "#1A2B3C" },
+        { "FFABCDEF", 0xffabcdef, "#ABCDEF" },
+        { "a123456", 0x0a123456, "#123456" },
+        { "12345", 0x00012345, "#012345" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        storePreference ("custom_theme_accent", c.stored);
+        auto& ed = open();
+        auto& menu = ed.getSettingsPanel().customThemeMenu;
+
+        EXPECT_EQ (processor.themeManager.themes.back().accent.getARGB(), c.colour);
+        EXPECT_EQ (menu.customColours.accent.getARGB(), c.colour);
+        EXPECT_EQ (menu.accentColourEditor.valueLabel.getText(), c.shown);
+        EXPECT_EQ (menu.accentColourEditor.lastValidText, c.shown);
+    }
+}
+
 TEST_F (EditorTest, PaintsTheCurrentThemeAndAppliesTheStoredOne)
 {
     storePureCustomTheme();

@@ -232,6 +232,28 @@ TEST_F (CustomThemeMenuTest, StoresLowerCaseArgbWithoutLeadingZeros)
     EXPECT_EQ (juce::Colour::fromString (settings->getValue ("custom_theme_text")).getARGB(), 0x0a123456u);
 }
 
+TEST_F (CustomThemeMenuTest, EveryStoredColourReadsBackAsItself)
+{
+    // Only a fully transparent colour with two-digit red would come out as six digits, which
+    // read as opaque; it keeps its alpha digits instead. Everything else is written as before.
+    const struct
+    {
+        juce::uint32 colour;
+        const char* stored;
+    } cases[] { { 0xff1a2b3c, "ff1a2b3c" }, { 0x0a123456, "a123456" }, { 0x001a2b3c, "001a2b3c" },
+                { 0x00012345, "12345" }, { 0x00000000, "0" } };
+
+    for (const auto& c : cases)
+    {
+        menu.customColours.dimmed = juce::Colour (c.colour);
+        menu.saveCustomColours();
+
+        const auto stored = preferences.getUserSettings()->getValue ("custom_theme_dimmed");
+        EXPECT_EQ (stored, c.stored);
+        EXPECT_EQ (CustomThemeMenu::colourFromStoredText (stored).getARGB(), c.colour) << c.stored;
+    }
+}
+
 TEST_F (CustomThemeMenuTest, PaintsThePanelAndHandsTheTextColourToEveryCaret)
 {
     useSettingsPanelDivisors();

@@ -34,6 +34,12 @@ public:
     static constexpr std::array<const char*, 4> colourKeys { "custom_theme_background", "custom_theme_text",
                                                              "custom_theme_dimmed", "custom_theme_accent" };
 
+    /** The colour that a stored text means. Six hexadecimal digits, with or without "#", are an
+        opaque RGB colour, as a hand-edited file may hold them; any other text is ARGB, the form
+        saveCustomColours writes.
+    */
+    static juce::Colour colourFromStoredText (const juce::String& text);
+
     /** The rows' texts before the stored colours arrive; they match the default custom theme. */
     static const juce::String default_bg_string;
     static const juce::String default_text_string;
