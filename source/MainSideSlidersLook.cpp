@@ -1,4 +1,5 @@
 #include "MainSideSlidersLook.h"
+#include "DrawnFraction.h"
 #include "LineWidths.h"
 
 MainSideSlidersLook::MainSideSlidersLook (QELMAudioProcessor& p, const Vectorscope& scope, juce::Label* label)
@@ -28,7 +29,7 @@ void MainSideSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
     const auto bottom = top + innerHeight;
 
     const auto corner = innerWidth / 20.0f;
-    const auto fillHeight = (float) slider.getValue() * innerHeight;
+    const auto fillHeight = drawnFraction (slider.getValue()) * innerHeight;
 
     const auto scopeWidth = vectorscope.getScopeArea().getWidth();
     const auto topCorner = juce::MathConstants<float>::pi * scopeWidth / 50.0f;
