@@ -68,7 +68,10 @@ QELMAudioProcessorEditor::QELMAudioProcessorEditor (QELMAudioProcessor& p)
 
     // All eight ARGB digits: the rows drop the first two, so a colour whose alpha has fewer
     // digits must not lose red ones instead.
-    const auto argbText = [] (juce::Colour c) { return juce::String::toHexString (c.getARGB()).paddedLeft ('0', 8); };
+    const auto argbText = [] (juce::Colour c)
+    {
+        return juce::String::toHexString (c.getARGB()).paddedLeft ('0', 8);
+    };
 
     auto& menu = settingsPanel.customThemeMenu;
     menu.customColours = updateCustomTheme();

@@ -94,7 +94,8 @@ TEST_F (BadSliderValueTest, NonFiniteValuesAreDrawnAsZeroAndHugeOnesAsTheNearerE
 
             for (int y = 0; y < image.getHeight(); ++y)
                 for (int x = 0; x < image.getWidth(); ++x)
-                    ASSERT_EQ (image.getPixelAt (x, y), expected.getPixelAt (x, y)) << look.name << " " << v.value << " at " << x << ", " << y;
+                    ASSERT_EQ (image.getPixelAt (x, y), expected.getPixelAt (x, y))
+                        << look.name << " " << v.value << " at " << x << ", " << y;
         }
     }
 }

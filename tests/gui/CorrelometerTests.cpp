@@ -196,8 +196,9 @@ TEST_F (CorrelometerTest, SilenceAfterALoudPassageReturnsToZero)
 
 TEST_F (CorrelometerTest, QuietAudioAfterALoudPassageShowsItsTrueCorrelation)
 {
-    // Twenty seconds at 48 kHz of unrelated noise on both channels, then identical quiet ones.
-    // Even an absurd level is forgotten once the window has been summed afresh.
+    // Twenty seconds at 48 kHz of unrelated noise on both channels, then identical quiet ones:
+    // one window of them reads true; an absurd level is forgotten one window later, once the
+    // window has been summed afresh.
     struct Case
     {
         float peak;
@@ -213,7 +214,13 @@ TEST_F (CorrelometerTest, QuietAudioAfterALoudPassageShowsItsTrueCorrelation)
 
         ASSERT_LT (std::abs (feed (fresh, [&] (int) { return Pair { noise(), noise() }; }, 20 * 48000)), 0.1f);
 
-        feed (fresh, [] (int i) { const auto quiet = 0.02f * sine (i, 109.0f); return Pair { quiet, quiet }; }, c.quietPairs);
+        const auto identicalQuiet = [] (int i)
+        {
+            const auto quiet = 0.02f * sine (i, 109.0f);
+            return Pair { quiet, quiet };
+        };
+
+        feed (fresh, identicalQuiet, c.quietPairs);
         EXPECT_NEAR (fresh.getCorrelation(), 1.0f, 1.0e-4f);
     }
 }
