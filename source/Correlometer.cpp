@@ -103,5 +103,6 @@ void Correlometer::process (Pair pair) noexcept
     const auto a = gatedMean (leftWindow);
     const auto b = gatedMean (rightWindow);
 
-    correlation = (a * b == 0.0f) ? 0.0f : crossWindow.mean / std::sqrt (a * b);
+    // The product of the roots, not the root of the product, which overflows for loud means.
+    correlation = (a == 0.0f || b == 0.0f) ? 0.0f : crossWindow.mean / (std::sqrt (a) * std::sqrt (b));
 }

@@ -1,4 +1,5 @@
 #include "MainSideSlidersLook.h"
+#include "DrawnFraction.h"
 #include "LineWidths.h"
 
 MainSideSlidersLook::MainSideSlidersLook (QELMAudioProcessor& p, const Vectorscope& scope, juce::Label* label)
@@ -28,14 +29,16 @@ void MainSideSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
     const auto bottom = top + innerHeight;
 
     const auto corner = innerWidth / 20.0f;
-    const auto fillHeight = (float) slider.getValue() * innerHeight;
+    const auto fillHeight = drawnFraction (slider.getValue()) * innerHeight;
 
     const auto scopeWidth = vectorscope.getScopeArea().getWidth();
     const auto topCorner = juce::MathConstants<float>::pi * scopeWidth / 50.0f;
     const auto bottomCorner = juce::MathConstants<float>::pi * scopeWidth / 60.0f;
     const auto radius = scopeWidth * 0.5f * 1.1f;
 
-    const auto scopeOffset = vectorscope.getScreenPosition() - slider.getScreenPosition();
+    // Local coordinates, not screen ones: a host's display scale is a transform on the editor,
+    // and screen positions include it.
+    const auto scopeOffset = slider.getLocalPoint (&vectorscope, juce::Point<int>());
     const auto halfScope = (float) vectorscope.getWidth() * 0.5f;
     const auto cx = (float) scopeOffset.x + halfScope;
     const auto cy = (float) scopeOffset.y + halfScope;

@@ -1,4 +1,5 @@
 #include "NoiseAmountSlidersLook.h"
+#include "DrawnFraction.h"
 #include "LineWidths.h"
 
 NoiseAmountSlidersLook::NoiseAmountSlidersLook (QELMAudioProcessor& p, juce::Label* label)
@@ -26,7 +27,7 @@ void NoiseAmountSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int,
     const auto innerHeight = juce::jmax (0.0f, (float) slider.getHeight() - 2.0f * linesWidthDiv2);
 
     const auto corner = innerHeight / 5.0f;
-    const auto fillWidth = (float) slider.getValue() * innerWidth;
+    const auto fillWidth = drawnFraction (slider.getValue()) * innerWidth;
 
     const auto bypassed = audioProcessor.apvts.getRawParameterValue ("bypassNoise" + channelName)->load() != 0.0f;
 

@@ -66,12 +66,19 @@ QELMAudioProcessorEditor::QELMAudioProcessorEditor (QELMAudioProcessor& p)
 
     bypassAttachment.sendInitialUpdate();
 
+    // All eight ARGB digits: the rows drop the first two, so a colour whose alpha has fewer
+    // digits must not lose red ones instead.
+    const auto argbText = [] (juce::Colour c)
+    {
+        return juce::String::toHexString (c.getARGB()).paddedLeft ('0', 8);
+    };
+
     auto& menu = settingsPanel.customThemeMenu;
     menu.customColours = updateCustomTheme();
-    menu.backgroundColourEditor.setLabelValue (menu.customColours.background.toString());
-    menu.textColourEditor.setLabelValue (menu.customColours.text.toString());
-    menu.dimmedColourEditor.setLabelValue (menu.customColours.dimmed.toString());
-    menu.accentColourEditor.setLabelValue (menu.customColours.accent.toString());
+    menu.backgroundColourEditor.setLabelValue (argbText (menu.customColours.background));
+    menu.textColourEditor.setLabelValue (argbText (menu.customColours.text));
+    menu.dimmedColourEditor.setLabelValue (argbText (menu.customColours.dimmed));
+    menu.accentColourEditor.setLabelValue (argbText (menu.customColours.accent));
 }
 
 QELMAudioProcessorEditor::~QELMAudioProcessorEditor()
@@ -181,7 +188,7 @@ QN::CustomThemeMenu::ColourSet QELMAudioProcessorEditor::updateCustomTheme()
     {
         const auto text = preferences.getUserSettings()->getValue (QN::CustomThemeMenu::colourKeys[i],
                                                                    customColourDefaults[i]);
-        colours[i] = juce::Colour::fromString (text);
+        colours[i] = QN::CustomThemeMenu::colourFromStoredText (text);
     }
 
     auto& custom = audioProcessor.themeManager.themes.back();

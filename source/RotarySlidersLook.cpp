@@ -1,4 +1,5 @@
 #include "RotarySlidersLook.h"
+#include "DrawnFraction.h"
 #include "LineWidths.h"
 
 RotarySlidersLook::RotarySlidersLook (QELMAudioProcessor& p)
@@ -19,7 +20,7 @@ void RotarySlidersLook::drawRotarySlider (juce::Graphics& g, int, int, int width
     const auto cx = (float) width / 2.0f;
     const auto cy = ((float) height / 2.0f) / 1.15f;
 
-    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
+    const auto angle = rotaryStartAngle + drawnFraction (sliderPos) * (rotaryEndAngle - rotaryStartAngle);
 
     g.setColour (audioProcessor.themeManager.getCurrentTheme().text);
     g.drawEllipse (cx - radius, cy - radius, diameter, diameter, linesWidth);

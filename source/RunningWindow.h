@@ -35,19 +35,42 @@ private:
 };
 
 //==============================================================================
-/** The mean of the last windowLength values, kept by a running sum instead of re-summing. */
+/** The mean of the last windowLength values, kept by a running sum.
+
+    The sum is held in double, so that what a loud passage leaves of its rounding is far below
+    any level that counts once the passage has left the window; and it is summed afresh from
+    the window once per windowLength updates, so that not even an absurd level leaves a lasting
+    residue.
+*/
 struct RunningWindow
 {
     static constexpr size_t windowLength = 10000;
 
     void update (float value) noexcept
     {
-        sum = (sum - values.front()) + value;
-        mean = sum / (float) windowLength;
+        sum = (sum - (double) values.front()) + (double) value;
         values.pushBackPopFront (value);
+
+        if (++updatesSinceResum == windowLength)
+            resum();
+
+        mean = (float) (sum / (double) windowLength);
     }
 
     FixedLengthQueue values { windowLength };
-    float sum = 0.0f;
+    double sum = 0.0;
     float mean = 0.0f;
+
+private:
+    void resum() noexcept
+    {
+        sum = 0.0;
+
+        for (size_t i = 0; i < values.size(); ++i)
+            sum += (double) values[i];
+
+        updatesSinceResum = 0;
+    }
+
+    size_t updatesSinceResum = 0;
 };

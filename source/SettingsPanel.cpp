@@ -121,8 +121,9 @@ void SettingsPanel::themeChanged()
     customThemeButton.setVisible (isCustom);
     customThemeButton.setInterceptsMouseClicks (isCustom, isCustom);
 
-    // The veil is not opaque, so this redraws the whole window in the new colours.
-    repaint();
+    // The whole window takes the new colours. This panel covers it, but may be hidden (the
+    // stored theme arrives so), and a hidden component repaints nothing.
+    getTopLevelComponent()->repaint();
 }
 
 void SettingsPanel::fpsChanged()

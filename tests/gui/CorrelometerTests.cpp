@@ -16,17 +16,28 @@ protected:
         meter.setBounds (0, 0, 400, 32);
     }
 
-    float feed (std::function<Pair (int)> pairAt, int count)
+    /** Feeds the pairs in batches, painting after each. A paint may stop at the running
+        bound and leave part of a batch, so two batches must fit into the queue.
+    */
+    float feed (Correlometer& target, std::function<Pair (int)> pairAt, int count)
     {
-        for (int start = 0; start < count; start += 9000)
+        constexpr int batch = 4000;
+
+        for (int start = 0; start < count; start += batch)
         {
-            for (int i = start; i < juce::jmin (count, start + 9000); ++i)
+            for (int i = start; i < juce::jmin (count, start + batch); ++i)
                 enqueue (processor.correlometerQueue, pairAt (i));
 
-            paintOnce (meter);
+            paintOnce (target);
         }
 
-        return meter.getCorrelation();
+        paintOnce (target);
+        return target.getCorrelation();
+    }
+
+    float feed (std::function<Pair (int)> pairAt, int count)
+    {
+        return feed (meter, std::move (pairAt), count);
     }
 
     float feed (Pair pair, int count)
@@ -181,6 +192,75 @@ TEST_F (CorrelometerTest, SilenceAfterALoudPassageReturnsToZero)
     EXPECT_LT (meter.getLeftWindow().mean, Correlometer::powerThreshold);
     EXPECT_LT (meter.getRightWindow().mean, Correlometer::powerThreshold);
     EXPECT_TRUE (barSpan().isEmpty());
+}
+
+TEST_F (CorrelometerTest, QuietAudioAfterALoudPassageShowsItsTrueCorrelation)
+{
+    // Twenty seconds at 48 kHz of unrelated noise on both channels, then identical quiet ones:
+    // one window of them reads true; an absurd level is forgotten one window later, once the
+    // window has been summed afresh.
+    struct Case
+    {
+        float peak;
+        int quietPairs;
+    };
+
+    for (const auto& c : { Case { 5.0f, 10000 }, Case { 10.0f, 10000 }, Case { 1.0e6f, 20000 } })
+    {
+        SCOPED_TRACE (c.peak);
+        Correlometer fresh (processor);
+        juce::Random random (42);
+        const auto noise = [&] { return c.peak * (2.0f * random.nextFloat() - 1.0f); };
+
+        ASSERT_LT (std::abs (feed (fresh, [&] (int) { return Pair { noise(), noise() }; }, 20 * 48000)), 0.1f);
+
+        const auto identicalQuiet = [] (int i)
+        {
+            const auto quiet = 0.02f * sine (i, 109.0f);
+            return Pair { quiet, quiet };
+        };
+
+        feed (fresh, identicalQuiet, c.quietPairs);
+        EXPECT_NEAR (fresh.getCorrelation(), 1.0f, 1.0e-4f);
+    }
+}
+
+TEST_F (CorrelometerTest, HugeButAcceptedLevelsKeepTheirCorrelation)
+{
+    // Mean squares far beyond the square root of the largest float: their product would overflow.
+    const Pair cases[] = { { 1.0e10f, 1.0e10f }, { 1.0e14f, -1.0e14f }, { 1.0e15f, 1.0e15f } };
+
+    for (const auto& pair : cases)
+    {
+        Correlometer fresh (processor);
+        EXPECT_EQ (feed (fresh, [pair] (int) { return pair; }, 10000), pair.second > 0.0f ? 1.0f : -1.0f) << pair.first;
+    }
+}
+
+TEST_F (CorrelometerTest, AQuotientJustBeyondOneIsClampedToTheEnd)
+{
+    // Half a window of equal levels: each mean is 0.125, whose root squared in single precision
+    // falls just short of it, so the quotient comes out a little beyond +1 or -1.
+    for (const auto sign : { 1.0f, -1.0f })
+    {
+        Correlometer fresh (processor);
+        fresh.setBounds (meter.getBounds());
+        enqueue (processor.correlometerQueue, { 0.5f, sign * 0.5f }, 5000);
+        paintOnce (fresh);
+
+        const auto a = fresh.getLeftWindow().mean;
+        const auto b = fresh.getRightWindow().mean;
+        ASSERT_GT (std::abs (fresh.getCrossWindow().mean / (std::sqrt (a) * std::sqrt (b))), 1.0f) << sign;
+
+        EXPECT_EQ (fresh.getCorrelation(), sign) << sign;
+
+        const auto image = render (fresh, scale);
+        const auto bar = fresh.getBarArea();
+        const auto y = juce::roundToInt (bar.getCentreY() * scale);
+        const auto end = sign > 0.0f ? bar.getRight() : bar.getX();
+        EXPECT_TRUE (isAccent (image.getPixelAt ((int) ((end - sign * 1.5f) * scale), y))) << sign;
+        EXPECT_FALSE (isAccent (image.getPixelAt ((int) ((end + sign * 1.5f) * scale), y))) << sign;
+    }
 }
 
 TEST_F (CorrelometerTest, EmptyQueueLeavesEverythingAsItWas)

@@ -138,6 +138,80 @@ TEST_F (EditorTest, AHandEditedSizeIsKeptWithinTheLimits)
     }
 }
 
+TEST_F (EditorTest, SetsTheStrokeWidthsBeforeItsChildrenLayThemselvesOut)
+{
+    linesWidth = linesWidthDiv2 = 1.0f; // as before any editor was laid out
+    auto& ed = open();
+
+    for (const auto side : { 400, 1000, 201 })
+    {
+        SCOPED_TRACE (side);
+        ed.setSize (side, side);
+        const auto half = (float) side / 200.0f;
+
+        // Both the scope's circle and the auto-gain letter are placed with the half width in
+        // their own layout, which runs as the editor gives them their bounds.
+        EXPECT_FLOAT_EQ (ed.getVectorscope().getScopeArea().getX(), half);
+        const auto& mid = ed.getMidSettings();
+        EXPECT_EQ (mid.getAutoGainButtonArea().getY(), mid.getMainSliderArea().getY() + (int) half);
+    }
+}
+
+TEST_F (EditorTest, UnderAHostsDisplayScaleTheMainBarsStillHugTheScope)
+{
+    storePureCustomTheme();
+    auto& ed = open();
+    const auto unscaled = ed.createComponentSnapshot (ed.getLocalBounds());
+
+    // JUCE's VST3 wrapper on Linux and Windows puts the editor in a component of its own and
+    // applies the host's scale as a transform on the editor.
+    juce::Component wrapper;
+    wrapper.addAndMakeVisible (ed);
+    ed.setScaleFactor (1.5f);
+    ASSERT_FALSE (ed.getTransform().isIdentity());
+    const auto scaled = ed.createComponentSnapshot (ed.getLocalBounds());
+    wrapper.removeChildComponent (&ed);
+
+    // The inner edges lie on a circle 1.1 times the scope's, a few pixels outside its outline.
+    const auto& scope = ed.getVectorscope();
+    const auto centre = scope.getBounds().toFloat().getCentre();
+    const auto radius = scope.getScopeArea().getWidth() * 0.55f;
+    const auto y = (int) centre.y;
+
+    for (const auto sign : { -1.0f, 1.0f })
+    {
+        const auto edge = (int) (centre.x + sign * radius);
+        EXPECT_EQ (scaled.getPixelAt (edge, y), text) << sign;
+        EXPECT_NE (scaled.getPixelAt (edge - (int) (sign * 6.0f), y), text) << sign;
+    }
+
+    for (int py = 0; py < ed.getHeight(); ++py)
+        for (int px = 0; px < ed.getWidth(); ++px)
+            ASSERT_EQ (scaled.getPixelAt (px, py), unscaled.getPixelAt (px, py)) << px << ", " << py;
+}
+
+TEST_F (EditorTest, TheBassMonoSwitchIsDrawnByItsLook)
+{
+    storePureCustomTheme();
+    auto& ed = open();
+    const auto area = ed.getBassMonoButton().getBounds();
+    auto* bassMono = processor.apvts.getParameter ("bassMono");
+
+    for (const auto on : { true, false })
+    {
+        bassMono->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        ASSERT_EQ (ed.getBassMonoButton().getToggleState(), on);
+        const auto image = ed.createComponentSnapshot (ed.getLocalBounds());
+
+        // Switched on, the look fills its box with the accent; the framework's own look has no
+        // such box and never uses the theme's colours.
+        const auto filled = countPixels (image, area, accent);
+        EXPECT_EQ (filled > area.getWidth() * area.getHeight() / 2, on);
+        EXPECT_EQ (filled == 0, ! on);
+        EXPECT_GT (countPixels (image, area, on ? background : text), 50) << on; // the words
+    }
+}
+
 //==============================================================================
 TEST_F (EditorTest, TimerWaitsForTheProcessorBeforeSizingTheScope)
 {
@@ -224,6 +298,41 @@ TEST_F (EditorTest, StoredCustomColoursReachTheLastThemeWhicheverIsCurrent)
     menu.onCustomThemeChanged();
     EXPECT_EQ (themes.themes.back().accent, juce::Colour (0xff00ff00));
     EXPECT_EQ (themes.currentTheme, 0);
+}
+
+TEST_F (EditorTest, StoredColourTextsShowAndApplyWhatTheyMean)
+{
+    const struct
+    {
+        const char* stored;
+        juce::uint32 colour;
+        const char* shown;
+    } cases[] {
+        // Six digits, as typed by hand: an opaque colour.
+        { "1a2b3c", 0xff1a2b3c, "#1A2B3C" },
+        { "#1a2b3c", 0xff1a2b3c, "#1A2B3C" },
+        // Eight digits: ARGB, shown by its colour digits.
+        { "0a123456", 0x0a123456, "#123456" },
+        { "001a2b3c", 0x001a2b3c, "#1A2B3C" },
+        // What the menu itself writes reads as it always did.
+        { "ff1a2b3c", 0xff1a2b3c, "#1A2B3C" },
+        { "FFABCDEF", 0xffabcdef, "#ABCDEF" },
+        { "a123456", 0x0a123456, "#123456" },
+        { "12345", 0x00012345, "#012345" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        storePreference ("custom_theme_accent", c.stored);
+        auto& ed = open();
+        auto& menu = ed.getSettingsPanel().customThemeMenu;
+
+        EXPECT_EQ (processor.themeManager.themes.back().accent.getARGB(), c.colour);
+        EXPECT_EQ (menu.customColours.accent.getARGB(), c.colour);
+        EXPECT_EQ (menu.accentColourEditor.valueLabel.getText(), c.shown);
+        EXPECT_EQ (menu.accentColourEditor.lastValidText, c.shown);
+    }
 }
 
 TEST_F (EditorTest, PaintsTheCurrentThemeAndAppliesTheStoredOne)

@@ -4,7 +4,7 @@
 
 namespace
 {
-using ColourEditor = QN::CustomThemeParts::ColourEditor;
+using ColourEditor = QN::CustomThemeDetail::ColourEditor;
 using QelmTests::FocusedWindow;
 
 class ColourEditorTest : public ::testing::Test
@@ -16,7 +16,7 @@ protected:
         row.setLabelValue ("ff000000");
     }
 
-    QN::CustomThemeParts::ColourSet colours { juce::Colour (0xff102030), juce::Colour (0xffe0e0e0),
+    QN::CustomThemeDetail::ColourSet colours { juce::Colour (0xff102030), juce::Colour (0xffe0e0e0),
                                               juce::Colour (0xff474747), juce::Colour (0xffff8000) };
     juce::Font font;
     juce::Colour colour { 0xff000000 };
@@ -284,6 +284,35 @@ TEST_F (ColourEditorTest, TheOpenEditorTakesTheCaretColourAndLabelColours)
 
     QelmTests::pressKey (row.valueLabel, juce::KeyPress::escapeKey);
     EXPECT_FALSE (row.valueLabel.isBeingEdited());
+}
+
+/** Notes whether a look was still alive when the component that used it went. */
+struct LookWatcher : juce::ComponentListener
+{
+    void componentBeingDeleted (juce::Component&) override { lookAliveAtDeletion = look != nullptr; }
+
+    juce::WeakReference<juce::LookAndFeel> look;
+    bool lookAliveAtDeletion = false;
+};
+
+// The host closes the window while a colour is being typed.
+TEST_F (ColourEditorTest, ARowDestroyedMidEditClosesItsEditorFirstAndStoresNothing)
+{
+    auto doomed = std::make_unique<ColourEditor> ("Bg", "#000000", colours, font, colour, [this] { ++calls; });
+    doomed->setBounds (0, 0, 216, 22);
+
+    auto* editor = QelmTests::typeInto (doomed->valueLabel, "#1a2b3c");
+    ASSERT_NE (editor, nullptr);
+    LookWatcher watcher;
+    watcher.look = &doomed->textEditorLook;
+    ASSERT_EQ (&editor->getLookAndFeel(), watcher.look.get());
+    editor->addComponentListener (&watcher);
+
+    doomed.reset();
+
+    EXPECT_TRUE (watcher.lookAliveAtDeletion);
+    EXPECT_EQ (calls, 0);
+    EXPECT_EQ (colour, juce::Colour (0xff000000));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/Presses.h"
 #include "common/ScopedHome.h"
 #include "kit/KitTestWindow.h"
 
@@ -119,6 +120,48 @@ TEST_F (CustomThemeMenuTest, WithoutTheDimmedRowTheOthersKeepAQuarterEach)
     EXPECT_TRUE (menu.dimmedColourEditor.isVisible());
 }
 
+TEST_F (CustomThemeMenuTest, TheHiddenRowHasNoRoomAtAnyLayout)
+{
+    useSettingsPanelDivisors();
+    menu.setBounds (0, 0, 400, 400);
+    ASSERT_FALSE (menu.dimmedColourEditor.getBounds().isEmpty());
+
+    // Hidden after a layout that gave it a row, then laid out again and again.
+    menu.showDimmedRow = false;
+
+    for (const auto side : { 401, 400, 600, 601 })
+    {
+        menu.setBounds (0, 0, side, side);
+        EXPECT_EQ (menu.dimmedColourEditor.getBounds(), juce::Rectangle<int>()) << side;
+        EXPECT_EQ (menu.rowBounds[2], juce::Rectangle<int>()) << side;
+    }
+}
+
+TEST_F (CustomThemeMenuTest, ZeroOrNaNDivisorsGiveBoundedCornersAndOutlines)
+{
+    // A NaN divisor counts as no length at all; a zero or tiny one as a bounded, finite one.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    auto side = 400;
+
+    for (const auto divisor : { 0.0f, -0.0f, 1.0e-30f, nan })
+    {
+        SCOPED_TRACE (divisor);
+        menu.cornerDivisor = menu.outlineDivisor = divisor;
+        menu.setBounds (0, 0, ++side, side);
+
+        EXPECT_TRUE (std::isfinite (menu.cornerSize));
+        EXPECT_TRUE (std::isfinite (menu.outlineThickness));
+
+        if (std::isnan (divisor))
+        {
+            EXPECT_EQ (menu.cornerSize, 0.0f);
+            EXPECT_EQ (menu.outlineThickness, 0.0f);
+        }
+
+        EXPECT_FALSE (menu.createComponentSnapshot (menu.getLocalBounds()).isNull());
+    }
+}
+
 //==============================================================================
 TEST_F (CustomThemeMenuTest, OneEditStoresAllFourColoursInOrderThenCallsBackOnce)
 {
@@ -189,6 +232,28 @@ TEST_F (CustomThemeMenuTest, StoresLowerCaseArgbWithoutLeadingZeros)
     EXPECT_EQ (juce::Colour::fromString (settings->getValue ("custom_theme_text")).getARGB(), 0x0a123456u);
 }
 
+TEST_F (CustomThemeMenuTest, EveryStoredColourReadsBackAsItself)
+{
+    // Only a fully transparent colour with two-digit red would come out as six digits, which
+    // read as opaque; it keeps its alpha digits instead. Everything else is written as before.
+    const struct
+    {
+        juce::uint32 colour;
+        const char* stored;
+    } cases[] { { 0xff1a2b3c, "ff1a2b3c" }, { 0x0a123456, "a123456" }, { 0x001a2b3c, "001a2b3c" },
+                { 0x00012345, "12345" }, { 0x00000000, "0" } };
+
+    for (const auto& c : cases)
+    {
+        menu.customColours.dimmed = juce::Colour (c.colour);
+        menu.saveCustomColours();
+
+        const auto stored = preferences.getUserSettings()->getValue ("custom_theme_dimmed");
+        EXPECT_EQ (stored, c.stored);
+        EXPECT_EQ (CustomThemeMenu::colourFromStoredText (stored).getARGB(), c.colour) << c.stored;
+    }
+}
+
 TEST_F (CustomThemeMenuTest, PaintsThePanelAndHandsTheTextColourToEveryCaret)
 {
     useSettingsPanelDivisors();
@@ -205,35 +270,40 @@ TEST_F (CustomThemeMenuTest, PaintsThePanelAndHandsTheTextColourToEveryCaret)
     EXPECT_EQ (image.getPixelAt (20, 20).getAlpha(), 0xbf);          // the veil
 }
 
-// A shown menu inside a shown overlay, as the settings panel holds it.
+// A shown menu inside a shown overlay, as the settings panel holds it; each press goes to the
+// component the framework picks for that point of the window.
 TEST_F (CustomThemeMenuTest, APressOnTheVeilHidesOnlyTheMenu)
 {
+    juce::Component window;
+    window.setBounds (0, 0, 400, 400);
+    window.setVisible (true);
+
     QN::OverlayPanel outer (6.0f, 6.0f);
-    outer.setVisible (true);
+    window.addAndMakeVisible (outer);
+    outer.setBounds (window.getLocalBounds());
+    outer.setInterceptsMouseClicks (true, true);
+
     outer.addAndMakeVisible (menu);
-    outer.setBounds (0, 0, 400, 400);
-    menu.setBounds (outer.getLocalBounds());
+    menu.setInterceptsMouseClicks (true, true);
     useSettingsPanelDivisors();
-    menu.resized();
+    menu.setBounds (outer.getLocalBounds());
 
-    const auto press = [this] (juce::Point<float> at)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        menu.mouseDown (juce::MouseEvent (source, at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                          &menu, &menu, now, at, now, 1, false));
-    };
-
-    press ({ 200.0f, 155.0f }); // inside the panel, between rows
+    // A row takes its own presses; between two rows the panel keeps the menu open.
+    EXPECT_TRUE (menu.textColourEditor.isParentOf (QelmTests::Presses::pressAt (window, { 200.0f, 180.0f })));
+    EXPECT_EQ (QelmTests::Presses::pressAt (window, { 200.0f, 155.0f }), &menu);
     EXPECT_TRUE (menu.isVisible());
 
-    press ({ 20.0f, 20.0f });
+    EXPECT_EQ (QelmTests::Presses::pressAt (window, { 20.0f, 20.0f }), &menu);
     EXPECT_FALSE (menu.isVisible());
     bool takesClicks = true, childrenTakeClicks = true;
     menu.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
     EXPECT_FALSE (takesClicks);
     EXPECT_FALSE (childrenTakeClicks);
     EXPECT_TRUE (outer.isVisible());
+
+    // The next press on the veil reaches the outer overlay, which hides in turn.
+    EXPECT_EQ (QelmTests::Presses::pressAt (window, { 20.0f, 20.0f }), &outer);
+    EXPECT_FALSE (outer.isVisible());
 
     outer.removeChildComponent (&menu);
 }

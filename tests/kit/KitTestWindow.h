@@ -3,6 +3,7 @@
 #include <QN_Components/QN_Components.h>
 
 #include <dlfcn.h>
+#include <stdexcept>
 
 namespace QelmTests
 {
@@ -49,6 +50,16 @@ struct WindowManagerAtoms
 
 inline const WindowManagerAtoms windowManagerAtoms;
 
+/** Stops a test that needs a real display at once when there is none, rather than letting it
+    wait for focus or input that never comes.
+*/
+inline void requireDisplay()
+{
+    if (windowManagerAtoms.display == nullptr)
+        throw std::runtime_error ("this test needs a display; run the tests with scripts/test, "
+                                  "which provides a virtual one when there is none");
+}
+
 /** Runs the message loop until the condition holds, or gives up after about two seconds. */
 template <typename Condition>
 inline bool dispatchUntil (Condition&& condition)
@@ -71,6 +82,7 @@ class FocusedWindow : public juce::Component
 public:
     explicit FocusedWindow (juce::Component& content)
     {
+        requireDisplay();
         displayTurn.enter (120 * 1000);
 
         setWantsKeyboardFocus (true);

@@ -58,7 +58,17 @@ TEST (QNLogo, AZeroHeightLogoHasNoHeightAnywhereAndPaintsNothing)
     EXPECT_EQ (logo.logoBounds.getHeight(), 0.0f);
     EXPECT_EQ (logo.websiteLink.getHeight(), 0);
 
-    EXPECT_TRUE (logo.createComponentSnapshot (logo.getLocalBounds()).isNull());
+    // Painted into a picture larger than itself and without a clip to its bounds, so that
+    // anything paint draws would show.
+    juce::Image image (juce::Image::ARGB, 420, 126, true);
+    {
+        juce::Graphics g (image);
+        logo.paintEntireComponent (g, true);
+    }
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
 }
 
 TEST (QNLogo, PaintsTheMarkTheBarAndTheLinkColours)
@@ -126,6 +136,30 @@ TEST (QNLogo, LinksHoldTheirAddresses)
     EXPECT_EQ (logo.getChildComponent (2), &logo.websiteLink);
     EXPECT_TRUE (logo.websiteLink.isVisible());
     EXPECT_FALSE (logo.showDebugBounds);
+}
+
+TEST (QNLogo, ZeroOrNaNDivisorsGiveFiniteMarginsAndFonts)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    auto height = 126;
+
+    for (const auto divisor : { 0.0f, 1.0e-30f, nan })
+    {
+        SCOPED_TRACE (divisor);
+        QN::QNLogo logo (versionCheckAddress);
+        logo.logoMarginXDivisor = logo.logoMarginYDivisor = logo.linkFontDivisor = divisor;
+        logo.setBounds (0, 0, 420, ++height);
+
+        EXPECT_TRUE (logo.logoBounds.isFinite());
+
+        // No margins at all for a NaN; a zero divisor's huge ones leave no room for the mark.
+        if (std::isnan (divisor))
+            EXPECT_EQ (logo.logoBounds, logo.logoArea.toFloat());
+        else
+            EXPECT_TRUE (logo.logoBounds.isEmpty());
+
+        EXPECT_FALSE (logo.createComponentSnapshot (logo.getLocalBounds()).isNull());
+    }
 }
 
 } // namespace

@@ -88,6 +88,38 @@ int widthOf (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
 }
+// A NaN divisor draws as no length at all, exactly as an infinite one; a zero one gives a
+// bounded length, which the popup's frame takes too.
+TEST (SimpleDropdownLook, ZeroOrNaNDivisorsDrawWithBoundedLengths)
+{
+    const auto draw = [] (float divisor, float& outline)
+    {
+        auto look = makeSettingsLook();
+        look->outlineDivisor = look->cornerDivisor = divisor;
+        look->arrowAreaDivisor = look->arrowWidthDivisor = look->arrowHeightDivisor = divisor;
+        Box b (*look);
+        const auto image = b.render();
+        outline = look->outlineThickness;
+
+        juce::Image popup (juce::Image::ARGB, 120, 90, true);
+        juce::Graphics g (popup);
+        look->drawPopupMenuBackground (g, 120, 90);
+        return image;
+    };
+
+    float outline = 0.0f;
+    draw (0.0f, outline);
+    EXPECT_TRUE (std::isfinite (outline));
+
+    const auto nanImage = draw (std::numeric_limits<float>::quiet_NaN(), outline);
+    EXPECT_EQ (outline, 0.0f);
+    const auto noLengths = draw (std::numeric_limits<float>::infinity(), outline);
+
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x)
+            ASSERT_EQ (nanImage.getPixelAt (x, y), noLengths.getPixelAt (x, y)) << x << ", " << y;
+}
+
 } // namespace
 
 //==============================================================================

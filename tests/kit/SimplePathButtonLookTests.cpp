@@ -42,6 +42,41 @@ void expectRect (juce::Rectangle<float> actual, juce::Rectangle<float> expected,
     EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance) << actual.toString();
     EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance) << actual.toString();
 }
+// A NaN divisor draws as no length at all, exactly as an infinite one; a zero one gives a
+// bounded length. Either way the lengths stay finite and the icon too.
+TEST (SimplePathButtonLook, ZeroOrNaNDivisorsDrawWithBoundedLengths)
+{
+    const auto draw = [] (QN::SimplePathButtonLook::Style style, float divisor, juce::Rectangle<float>& iconBounds)
+    {
+        Look look (style);
+        look.outlineDivisor = look.cornerDivisor = look.iconStrokeDivisor = divisor;
+        juce::ToggleButton button;
+        button.setLookAndFeel (&look);
+        button.setBounds (0, 0, 100, 40);
+        const auto image = render (button);
+        button.setLookAndFeel (nullptr);
+        iconBounds = look.icon.getBounds();
+        return image;
+    };
+
+    for (const auto style : { QN::SimplePathButtonLook::boxed, QN::SimplePathButtonLook::outlinedIcon })
+    {
+        SCOPED_TRACE (style);
+        juce::Rectangle<float> icon;
+
+        draw (style, 0.0f, icon);
+        EXPECT_TRUE (icon.isFinite());
+
+        const auto nanImage = draw (style, std::numeric_limits<float>::quiet_NaN(), icon);
+        EXPECT_TRUE (icon.isFinite());
+        const auto noLengths = draw (style, std::numeric_limits<float>::infinity(), icon);
+
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ (nanImage.getPixelAt (x, y), noLengths.getPixelAt (x, y)) << x << ", " << y;
+    }
+}
+
 } // namespace
 
 //==============================================================================

@@ -1,6 +1,6 @@
 namespace QN
 {
-namespace CustomThemeParts
+namespace CustomThemeDetail
 {
 
 juce::CaretComponent* ColourEditor::TextEditorLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
@@ -39,6 +39,13 @@ ColourEditor::ColourEditor (const juce::String& colourNameToUse,
     };
 
     addAndMakeVisible (valueLabel);
+}
+
+ColourEditor::~ColourEditor()
+{
+    // A window closed mid-edit: the label's text editor still uses textEditorLook, which is
+    // destroyed before the label. The unfinished text is dropped, as nothing may be stored now.
+    valueLabel.hideEditor (true);
 }
 
 //==============================================================================
@@ -109,7 +116,8 @@ void ColourEditor::resized()
     const auto t = swatchOutlineThickness;
     swatchArea = { width - side + t / 2.0f, t / 2.0f, juce::jmax (0.0f, side - t), juce::jmax (0.0f, height - t) };
 
-    const auto labelFont = juce::Font (font).withHeight ((float) labelBounds.getHeight() / fontHeightDivisor);
+    const auto labelHeight = boundedShare ((float) labelBounds.getHeight(), fontHeightDivisor);
+    const auto labelFont = juce::Font (font).withHeight (labelHeight);
 
     if (labelFont != valueLabel.getFont())
         valueLabel.setFont (labelFont);
@@ -117,5 +125,5 @@ void ColourEditor::resized()
     valueLabel.setBounds (labelBounds);
 }
 
-} // namespace CustomThemeParts
+} // namespace CustomThemeDetail
 } // namespace QN

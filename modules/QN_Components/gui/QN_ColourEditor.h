@@ -7,7 +7,7 @@ namespace QN
     its own; the menu publishes them under its own name (CustomThemeMenu::ColourSet and
     CustomThemeMenu::ColourEditor), which is how the rest of the program refers to them.
 */
-namespace CustomThemeParts
+namespace CustomThemeDetail
 {
 
 /** The four colours of a theme, in the order of the theme list and of the preference keys. */
@@ -50,7 +50,7 @@ public:
                   juce::Colour& colour,
                   std::function<void()> onColourChanged);
 
-    ~ColourEditor() override = default;
+    ~ColourEditor() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -85,5 +85,5 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColourEditor)
 };
 
-} // namespace CustomThemeParts
+} // namespace CustomThemeDetail
 } // namespace QN

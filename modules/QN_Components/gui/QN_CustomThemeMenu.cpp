@@ -52,8 +52,8 @@ void CustomThemeMenu::paint (juce::Graphics& g)
 void CustomThemeMenu::resized()
 {
     const auto height = (float) getHeight();
-    cornerSize = height / cornerDivisor;
-    outlineThickness = height / outlineDivisor;
+    cornerSize = boundedShare (height, cornerDivisor);
+    outlineThickness = boundedShare (height, outlineDivisor);
 
     OverlayPanel::resized();
 
@@ -89,6 +89,10 @@ void CustomThemeMenu::resized()
         row.setY (row.getY() + gap / 2);
     }
 
+    // A hidden row has no room at all, whatever an earlier layout gave it.
+    if (! showDimmedRow)
+        rowBounds[2] = {};
+
     backgroundColourEditor.setBounds (rowBounds[0]);
     textColourEditor.setBounds (rowBounds[1]);
     dimmedColourEditor.setBounds (rowBounds[2]);
@@ -96,6 +100,13 @@ void CustomThemeMenu::resized()
 }
 
 //==============================================================================
+juce::Colour CustomThemeMenu::colourFromStoredText (const juce::String& text)
+{
+    const auto colour = juce::Colour::fromString (text);
+    const auto digits = text.retainCharacters ("0123456789abcdefABCDEF").length();
+    return digits == 6 ? colour.withAlpha ((juce::uint8) 0xff) : colour;
+}
+
 void CustomThemeMenu::saveCustomColours()
 {
     const juce::Colour stored[] { customColours.background, customColours.text, customColours.dimmed,
@@ -103,9 +114,15 @@ void CustomThemeMenu::saveCustomColours()
 
     for (size_t i = 0; i < colourKeys.size(); ++i)
     {
-        // Lower-case ARGB without leading zeros, the form the editor reads back.
+        // Lower-case ARGB without leading zeros, the form the editor reads back. Six digits
+        // would read back as opaque, so a fully transparent colour keeps its alpha digits.
+        auto text = juce::String::toHexString (stored[i].getARGB());
+
+        if (text.length() == 6)
+            text = "00" + text;
+
         if (auto* settings = preferences.getUserSettings())
-            settings->setValue (colourKeys[i], juce::String::toHexString (stored[i].getARGB()));
+            settings->setValue (colourKeys[i], text);
 
         preferences.saveIfNeeded();
     }

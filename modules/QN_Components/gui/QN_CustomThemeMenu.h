@@ -9,8 +9,8 @@ namespace QN
 class CustomThemeMenu : public OverlayPanel
 {
 public:
-    using ColourSet = CustomThemeParts::ColourSet;
-    using ColourEditor = CustomThemeParts::ColourEditor;
+    using ColourSet = CustomThemeDetail::ColourSet;
+    using ColourEditor = CustomThemeDetail::ColourEditor;
 
     CustomThemeMenu (float widthDivisor,
                      float heightDivisor,
@@ -33,6 +33,12 @@ public:
     */
     static constexpr std::array<const char*, 4> colourKeys { "custom_theme_background", "custom_theme_text",
                                                              "custom_theme_dimmed", "custom_theme_accent" };
+
+    /** The colour that a stored text means. Six hexadecimal digits, with or without "#", are an
+        opaque RGB colour, as a hand-edited file may hold them; any other text is ARGB, the form
+        saveCustomColours writes.
+    */
+    static juce::Colour colourFromStoredText (const juce::String& text);
 
     /** The rows' texts before the stored colours arrive; they match the default custom theme. */
     static const juce::String default_bg_string;

@@ -12,9 +12,14 @@ juce::URL unparsed (const juce::String& address)
 juce::Path loadFittedPath (const unsigned char* data, size_t numBytes, juce::Rectangle<float> area)
 {
     juce::Path path;
+
+    // Without room the mark is left out rather than drawn at its nominal size somewhere else.
+    if (area.isEmpty())
+        return path;
+
     path.loadPathFromData (data, numBytes);
 
-    if (! area.isEmpty() && ! path.getBounds().isEmpty())
+    if (! path.getBounds().isEmpty())
         path.applyTransform (path.getTransformToScaleToFit (area, true, juce::Justification::centred));
 
     return path;
@@ -62,8 +67,8 @@ void QNLogo::resized()
     rightLinkBounds = strip;
 
     const auto area = logoArea.toFloat();
-    const auto mx = area.getWidth() / logoMarginXDivisor;
-    const auto my = area.getHeight() / logoMarginYDivisor;
+    const auto mx = boundedShare (area.getWidth(), logoMarginXDivisor);
+    const auto my = boundedShare (area.getHeight(), logoMarginYDivisor);
     logoBounds = { area.getX() + mx, area.getY() + my,
                    juce::jmax (0.0f, area.getWidth() - 2.0f * mx),
                    juce::jmax (0.0f, area.getHeight() - 2.0f * my) };
@@ -71,7 +76,7 @@ void QNLogo::resized()
     websiteLink.setBounds (juce::roundToInt (logoBounds.getX()), juce::roundToInt (logoBounds.getY()),
                            juce::roundToInt (logoBounds.getWidth()), juce::roundToInt (logoBounds.getHeight()));
 
-    const auto linkFont = getFontDaysOne ((float) leftLinkBounds.getHeight() / linkFontDivisor);
+    const auto linkFont = getFontDaysOne (boundedShare ((float) leftLinkBounds.getHeight(), linkFontDivisor));
     updateLink.setFont (linkFont, false, juce::Justification::centred);
     bugReportLink.setFont (linkFont, false, juce::Justification::centred);
 

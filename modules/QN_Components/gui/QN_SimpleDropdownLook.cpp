@@ -83,8 +83,8 @@ void SimpleDropdownLook::drawComboBox (juce::Graphics& g, int, int, bool, int, i
     const auto h = (float) box.getHeight();
 
     lastBoxWidth = box.getWidth();
-    outlineThickness = h / outlineDivisor;
-    const auto corner = h / cornerDivisor;
+    outlineThickness = boundedShare (h, outlineDivisor);
+    const auto corner = boundedShare (h, cornerDivisor);
 
     if (style == filled)
     {
@@ -101,9 +101,10 @@ void SimpleDropdownLook::drawComboBox (juce::Graphics& g, int, int, bool, int, i
 
     if (showArrows)
     {
-        const auto arrowAreaWidth = juce::jmin (w, w / arrowAreaDivisor);
+        const auto arrowAreaWidth = juce::jmin (w, boundedShare (w, arrowAreaDivisor));
         const juce::Rectangle<float> arrowArea (w - arrowAreaWidth, 0.0f, arrowAreaWidth, h);
-        const auto iconArea = juce::Rectangle<float> (arrowAreaWidth / arrowWidthDivisor, h / arrowHeightDivisor)
+        const auto iconArea = juce::Rectangle<float> (boundedShare (arrowAreaWidth, arrowWidthDivisor),
+                                                      boundedShare (h, arrowHeightDivisor))
                                   .withCentre (arrowArea.getCentre());
 
         g.setColour (foregroundColour);
