@@ -1,22 +1,8 @@
 namespace QN
 {
 
-namespace PreferencesFileFormat
+namespace
 {
-// Same element names and value rule as the framework's properties-file XML.
-constexpr const char* fileTag = "PROPERTIES";
-constexpr const char* valueTag = "VALUE";
-constexpr const char* nameAttribute = "name";
-constexpr const char* valueAttribute = "val";
-
-juce::String valueOfElement (const juce::XmlElement& e)
-{
-    if (auto* child = e.getFirstChildElement())
-        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-
-    return e.getStringAttribute (valueAttribute);
-}
-
 juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Options& o)
 {
     if (o.folderName.isNotEmpty())
@@ -26,32 +12,36 @@ juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Option
                ? dir.getChildFile (o.applicationName).withFileExtension (o.filenameSuffix)
                : dir.getChildFile (o.applicationName + "." + o.filenameSuffix);
 }
-} // namespace PreferencesFileFormat
-
-using namespace PreferencesFileFormat;
+} // namespace
 
 //==============================================================================
-/** The user's file. It saves through its own checked write: the framework's write takes a short
-    write (a disk filling up) for success and would replace a good file with a stub. When the
-    framework could not read an existing file, the entries that still parse are kept and the file
-    itself is copied aside before anything replaces it.
+/** The user's file.
+
+    The framework's property file is given no file of its own: it would read it at once with the
+    framework's XML reader, which hangs or crashes on hostile text. The store reads and writes the
+    file itself.
+
+    It saves through its own checked write: the framework's write takes a short write (a disk
+    filling up) for success and would replace a good file with a stub. When an existing file could
+    not be read as a whole, its good entries are kept and the file itself is copied aside before
+    anything replaces it.
 */
 class PreferencesManager::UserFile : public juce::PropertiesFile
 {
 public:
     UserFile (const juce::File& f, const juce::PropertiesFile::Options& o)
-        : juce::PropertiesFile (f, o)
+        : juce::PropertiesFile (juce::File(), o),
+          file (f)
     {
-        damaged = f.existsAsFile() && f.getSize() > 0 && ! isValidFile();
-
-        if (damaged)
-            salvageEntries();
+        auto contents = PreferencesFileFormat::read (file);
+        getAllProperties() = contents.entries;
+        damaged = contents.status == PreferencesFileFormat::Contents::Status::damaged;
     }
 
     ~UserFile() override
     {
         saveChanges();
-        setNeedsToBeSaved (false); // leaves nothing for the framework's unchecked write
+        setNeedsToBeSaved (false);
     }
 
     /** Writes the whole set if it has unsaved changes; on failure they stay pending. */
@@ -81,29 +71,12 @@ protected:
 private:
     bool writeWholeFile()
     {
-        const auto& f = getFile();
-
-        if (f == juce::File() || f.isDirectory() || ! f.getParentDirectory().createDirectory())
+        if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
             return false;
 
-        juce::XmlElement doc (fileTag);
-        const auto& props = getAllProperties();
-
-        for (int i = 0; i < props.size(); ++i)
-        {
-            auto* e = doc.createNewChildElement (valueTag);
-            e->setAttribute (nameAttribute, props.getAllKeys()[i]);
-
-            // Same form as the framework: a value that is itself XML is stored as such.
-            if (auto child = juce::parseXML (props.getAllValues()[i]))
-                e->addChildElement (child.release());
-            else
-                e->setAttribute (valueAttribute, props.getAllValues()[i]);
-        }
-
-        const auto text = doc.toString();
+        const auto text = PreferencesFileFormat::toText (getAllProperties());
         const auto numBytes = text.getNumBytesAsUTF8();
-        juce::TemporaryFile temp (f);
+        juce::TemporaryFile temp (file);
 
         {
             juce::FileOutputStream out (temp.getFile());
@@ -126,17 +99,15 @@ private:
         if (! damaged)
             return true;
 
-        const auto& f = getFile();
-
-        if (! f.existsAsFile())
+        if (! file.existsAsFile())
         {
             damaged = false;
             return true;
         }
 
-        const auto backup = f.getParentDirectory().getNonexistentChildFile (f.getFileName() + ".damaged", {}, true);
+        const auto backup = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".damaged", {}, true);
 
-        if (f.copyFileTo (backup) && backup.getSize() == f.getSize())
+        if (file.copyFileTo (backup) && backup.getSize() == file.getSize())
             damaged = false;
         else
             backup.deleteFile();
@@ -144,44 +115,7 @@ private:
         return ! damaged;
     }
 
-    // Reads every complete "VALUE" element of a file the framework rejected as a whole, such as one
-    // cut short by a crash or a full disk.
-    void salvageEntries()
-    {
-        const auto text = getFile().loadFileAsString();
-        const juce::String openTag = juce::String ("<") + valueTag;
-        const juce::String closeTag = juce::String ("</") + valueTag + ">";
-        auto& props = getAllProperties();
-
-        for (auto start = text.indexOf (openTag); start >= 0; start = text.indexOf (start + 1, openTag))
-        {
-            const auto tagEnd = text.indexOfChar (start, '>');
-
-            if (tagEnd < 0)
-                break;
-
-            auto end = tagEnd + 1;
-
-            if (text[tagEnd - 1] != '/')
-            {
-                const auto close = text.indexOf (tagEnd, closeTag);
-
-                if (close < 0)
-                    break;
-
-                end = close + closeTag.length();
-            }
-
-            if (auto e = juce::parseXML (text.substring (start, end)))
-            {
-                const auto name = e->getStringAttribute (nameAttribute);
-
-                if (e->hasTagName (valueTag) && name.isNotEmpty())
-                    props.set (name, valueOfElement (*e));
-            }
-        }
-    }
-
+    const juce::File file;
     bool damaged = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserFile)
@@ -258,10 +192,12 @@ juce::File PreferencesManager::defaultAllUsersFile (const juce::PropertiesFile::
 //==============================================================================
 void PreferencesManager::openFiles()
 {
+    // Only ever read, and as the user's file, never by the framework's reader.
     auto common = options;
     common.commonToAllUsers = true;
-    common.doNotSave = true; // the all-users file is only ever read
-    allUsersProps = std::make_unique<juce::PropertiesFile> (allUsersFile, common);
+    common.doNotSave = true;
+    allUsersProps = std::make_unique<juce::PropertiesFile> (juce::File(), common);
+    allUsersProps->getAllProperties() = PreferencesFileFormat::read (allUsersFile).entries;
 
     auto user = options;
     user.commonToAllUsers = false;

@@ -15,8 +15,10 @@ namespace QN
     framework's own locations are used (on macOS ~/Library/Application Support/<folder>/ and the same
     under /Library/).
 
-    A user file that exists but cannot be read is salvaged as far as its entries still parse and is
-    copied aside, next to itself with ".damaged" appended, before the first save replaces it.
+    The framework's own reader never sees either file: every text passes XmlGuard first, and a file
+    that is refused, cut short or otherwise unreadable as a whole counts as damaged. Its good
+    entries are kept, and the file itself is copied aside, next to itself with ".damaged" appended,
+    before the first save replaces it.
 */
 class PreferencesManager
 {
@@ -29,7 +31,10 @@ public:
     ~PreferencesManager();
 
     //==============================================================================
-    /** The user's file; the first call opens and reads both files. */
+    /** The user's file; the first call opens and reads both files. The framework's object is
+        given no file of its own (its getFile() is empty; see getUserFile()), so that none of its
+        own reads and writes can reach the files.
+    */
     juce::PropertiesFile* getUserSettings();
 
     /** Writes the user file if it has unsaved changes; a failed write stays pending for the next call. */
