@@ -1,7 +1,20 @@
 #include "PreferencesTestSupport.h"
 
+#include <sys/stat.h>
+
 namespace
 {
+int permissionBitsOf (const juce::File& f)
+{
+    struct stat info {};
+    return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+}
+
+void setPermissionBits (const juce::File& f, int bits)
+{
+    ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), (mode_t) bits), 0);
+}
+
 QN::PreferencesFileFormat::Contents parse (const juce::String& text)
 {
     return QN::PreferencesFileFormat::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
@@ -120,4 +133,102 @@ TEST_F (Preferences, PackedFileThatUnpacksPastTheLimitIsDamaged)
     store->getUserSettings()->setValue ("fps", 1);
     EXPECT_EQ (readBack (userFile).size(), 2);
     EXPECT_EQ (userFile.getSiblingFile ("QELM.preferences.damaged").getSize(), (juce::int64) file.getDataSize());
+}
+
+//==============================================================================
+TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String linkText;  // relative to the user file's folder, or absolute
+        bool targetExists;
+    };
+
+    const auto target = root.getChildFile ("dotfiles/quarnel/QELM.preferences");
+    const auto relay = root.getChildFile ("relay.preferences");
+
+    const Case cases[] = {
+        { "absolute link", target.getFullPathName(), true },
+        { "relative link", "../../dotfiles/quarnel/QELM.preferences", true },
+        { "chain of two links", relay.getFullPathName(), true },
+        { "dangling link", target.getFullPathName(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        root.getChildFile ("dotfiles").deleteRecursively();
+        userFile.getParentDirectory().deleteRecursively();
+        relay.deleteFile();
+
+        if (c.targetExists)
+        {
+            writeFile (target, entries (valueEntry ("width", "480")));
+            setPermissionBits (target, 0600);
+        }
+
+        ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File::createSymbolicLink (userFile, c.linkText, false));
+        ASSERT_TRUE (juce::File::createSymbolicLink (relay, target.getFullPathName(), false));
+
+        {
+            auto store = makeStore();
+            EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), c.targetExists ? 480 : 400);
+            store->getUserSettings()->setValue ("theme", 5);
+            EXPECT_TRUE (store->saveIfNeeded());
+        }
+
+        EXPECT_TRUE (userFile.isSymbolicLink());
+        EXPECT_EQ (userFile.getNativeLinkedTarget(), c.linkText);
+        EXPECT_TRUE (relay.isSymbolicLink());
+
+        ASSERT_TRUE (target.existsAsFile());
+        const auto saved = readBack (target);
+        EXPECT_EQ (saved["theme"], "5");
+        EXPECT_EQ (saved.size(), c.targetExists ? 2 : 1);
+
+        if (c.targetExists)
+        {
+            EXPECT_EQ (permissionBitsOf (target), 0600);
+        }
+
+        // No temporary file is left behind in either folder.
+        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    }
+}
+
+TEST_F (Preferences, LinkLoopReadsDefaultsAndFailsToSaveWithoutHanging)
+{
+    const auto other = userFile.getSiblingFile ("other.preferences");
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File::createSymbolicLink (userFile, other.getFileName(), false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (other, userFile.getFileName(), false));
+
+    auto store = makeStore();
+    EXPECT_EQ (store->getUserSettings()->getIntValue ("theme", 1), 1);
+    store->getUserSettings()->setValue ("theme", 5);
+    EXPECT_FALSE (store->saveIfNeeded());
+    EXPECT_EQ (store->getUserSettings()->getIntValue ("theme", 1), 5);
+
+    EXPECT_TRUE (userFile.isSymbolicLink());
+    EXPECT_TRUE (other.isSymbolicLink());
+    EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST_F (Preferences, PrivateFileStaysPrivateAndSoDoesItsDamagedCopy)
+{
+    const auto damaged = entries (valueEntry ("width", "480")).dropLastCharacters (14);
+    writeFile (userFile, damaged);
+    setPermissionBits (userFile, 0600);
+
+    auto store = makeStore();
+    store->getUserSettings()->setValue ("theme", 5);
+
+    const auto backup = userFile.getSiblingFile ("QELM.preferences.damaged");
+    EXPECT_EQ (backup.loadFileAsString(), damaged);
+    EXPECT_EQ (permissionBitsOf (backup), 0600);
+    EXPECT_EQ (permissionBitsOf (userFile), 0600);
+    EXPECT_EQ (readBack (userFile)["width"], "480");
 }

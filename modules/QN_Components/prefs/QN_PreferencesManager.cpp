@@ -22,9 +22,9 @@ juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Option
     file itself.
 
     It saves through its own checked write: the framework's write takes a short write (a disk
-    filling up) for success and would replace a good file with a stub. When an existing file could
-    not be read as a whole, its good entries are kept and the file itself is copied aside before
-    anything replaces it.
+    filling up) for success and would replace a good file with a stub, and its rename would turn a
+    symbolic link into a plain file. When an existing file could not be read as a whole, its good
+    entries are kept and the file itself is copied aside before anything replaces it.
 */
 class PreferencesManager::UserFile : public juce::PropertiesFile
 {
@@ -71,27 +71,8 @@ protected:
 private:
     bool writeWholeFile()
     {
-        if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
-            return false;
-
-        const auto text = PreferencesFileFormat::toText (getAllProperties());
-        const auto numBytes = text.getNumBytesAsUTF8();
-        juce::TemporaryFile temp (file);
-
-        {
-            juce::FileOutputStream out (temp.getFile());
-
-            if (! out.openedOk() || ! out.write (text.toRawUTF8(), numBytes))
-                return false;
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        // A short write raises no error, so the size that arrived is the proof.
-        return temp.getFile().getSize() == (juce::int64) numBytes && temp.overwriteTargetFileWithTemporary();
+        return FileReplacement::replaceWithText (FileReplacement::followLinks (file),
+                                                 PreferencesFileFormat::toText (getAllProperties()));
     }
 
     bool keepDamagedFileAside()
@@ -105,13 +86,7 @@ private:
             return true;
         }
 
-        const auto backup = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".damaged", {}, true);
-
-        if (file.copyFileTo (backup) && backup.getSize() == file.getSize())
-            damaged = false;
-        else
-            backup.deleteFile();
-
+        damaged = ! FileReplacement::copyAside (file, file, ".damaged");
         return ! damaged;
     }
 

@@ -19,6 +19,10 @@ namespace QN
     that is refused, cut short or otherwise unreadable as a whole counts as damaged. Its good
     entries are kept, and the file itself is copied aside, next to itself with ".damaged" appended,
     before the first save replaces it.
+
+    Saves write a temporary file and rename it over the old one only once all of it has arrived.
+    A symbolic link stays a link: the file at the end of its chain is replaced (and made, if the
+    link dangles), and the new file keeps the old one's permission bits.
 */
 class PreferencesManager
 {
