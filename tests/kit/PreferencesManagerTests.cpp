@@ -212,11 +212,16 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         writeFile (userFile, c.content);
         const auto damagedBytes = userFile.loadFileAsString();
 
+        // Two windows open over the damaged file.
         auto store = makeStore();
+        auto other = makeStore();
         auto* settings = store->getUserSettings();
 
         for (const auto& [key, value] : c.survivors)
+        {
             EXPECT_EQ (settings->getValue (key, "missing"), value) << key;
+            EXPECT_EQ (other->getUserSettings()->getValue (key, "missing"), value) << key;
+        }
 
         // Reading alone leaves the file as it is.
         EXPECT_TRUE (store->saveIfNeeded());
@@ -236,9 +241,11 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         ASSERT_TRUE (backup.existsAsFile());
         EXPECT_EQ (backup.loadFileAsString(), damagedBytes);
 
-        // Only the first overwrite keeps a copy.
+        // Only the first overwrite keeps a copy, in this store or in the other one.
         settings->setValue ("fps", 1);
+        other->getUserSettings()->setValue ("custom_theme_accent", "ff123456");
         EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+        EXPECT_EQ (readBack (userFile)["fps"], "1");
     }
 }
 

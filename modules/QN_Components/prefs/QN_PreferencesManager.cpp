@@ -1,3 +1,7 @@
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
+
 namespace QN
 {
 
@@ -12,6 +16,25 @@ juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Option
                ? dir.getChildFile (o.applicationName).withFileExtension (o.filenameSuffix)
                : dir.getChildFile (o.applicationName + "." + o.filenameSuffix);
 }
+
+/** Holds an inter-process lock while it lives, if it got it in time. */
+class HeldLock
+{
+public:
+    HeldLock (const juce::String& name, int timeoutMs) : lock (name), held (lock.enter (timeoutMs)) {}
+
+    ~HeldLock()
+    {
+        if (held)
+            lock.exit();
+    }
+
+    bool isHeld() const noexcept { return held; }
+
+private:
+    juce::InterProcessLock lock;
+    const bool held;
+};
 } // namespace
 
 //==============================================================================
@@ -21,10 +44,14 @@ juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Option
     framework's XML reader, which hangs or crashes on hostile text. The store reads and writes the
     file itself.
 
-    It saves through its own checked write: the framework's write takes a short write (a disk
-    filling up) for success and would replace a good file with a stub, and its rename would turn a
-    symbolic link into a plain file. When an existing file could not be read as a whole, its good
-    entries are kept and the file itself is copied aside before anything replaces it.
+    Each save takes the file as it is on disk now and applies only the keys this store has changed
+    since it last read them, under an inter-process lock, so that two windows never undo each
+    other's choices. After a save the store holds what it wrote.
+
+    A file that is damaged at the moment of a save is copied aside first, so one damaged file
+    gives one copy however many stores read it. The write goes through a checked temporary file
+    (the framework's write takes a short write for success and would replace a good file with a
+    stub) and through symbolic links to their target.
 */
 class PreferencesManager::UserFile : public juce::PropertiesFile
 {
@@ -33,9 +60,7 @@ public:
         : juce::PropertiesFile (juce::File(), o),
           file (f)
     {
-        auto contents = PreferencesFileFormat::read (file);
-        getAllProperties() = contents.entries;
-        damaged = contents.status == PreferencesFileFormat::Contents::Status::damaged;
+        adopt (PreferencesFileFormat::read (file).entries);
     }
 
     ~UserFile() override
@@ -44,7 +69,7 @@ public:
         setNeedsToBeSaved (false);
     }
 
-    /** Writes the whole set if it has unsaved changes; on failure they stay pending. */
+    /** Writes the changed keys if there are any; on failure they stay pending. */
     bool saveChanges()
     {
         const juce::ScopedLock sl (getLock());
@@ -52,7 +77,7 @@ public:
         if (! needsToBeSaved())
             return true;
 
-        if (! keepDamagedFileAside() || ! writeWholeFile())
+        if (! mergeChangesIntoFile())
             return false;
 
         setNeedsToBeSaved (false);
@@ -69,29 +94,97 @@ protected:
     }
 
 private:
-    bool writeWholeFile()
+    // Long enough for any save of another process, short enough not to freeze a window for long.
+    static constexpr int lockTimeoutMs = 1000;
+
+    struct Changes
     {
-        return FileReplacement::replaceWithText (FileReplacement::followLinks (file),
-                                                 PreferencesFileFormat::toText (getAllProperties()));
+        juce::StringPairArray values { true };
+        juce::StringArray removedKeys;
+
+        bool isEmpty() const noexcept { return values.size() == 0 && removedKeys.isEmpty(); }
+    };
+
+    void adopt (const juce::StringPairArray& entries)
+    {
+        getAllProperties() = entries;
+        lastRead = entries;
     }
 
-    bool keepDamagedFileAside()
+    Changes changesSinceLastRead()
     {
-        if (! damaged)
-            return true;
+        Changes changes;
+        const auto& now = getAllProperties();
 
-        if (! file.existsAsFile())
+        for (int i = 0; i < now.size(); ++i)
         {
-            damaged = false;
-            return true;
+            const auto& key = now.getAllKeys()[i];
+            const auto index = lastRead.getAllKeys().indexOf (key, true);
+
+            if (index < 0 || lastRead.getAllValues()[index] != now.getAllValues()[i])
+                changes.values.set (key, now.getAllValues()[i]);
         }
 
-        damaged = ! FileReplacement::copyAside (file, file, ".damaged");
-        return ! damaged;
+        for (const auto& key : lastRead.getAllKeys())
+            if (! now.containsKey (key))
+                changes.removedKeys.add (key);
+
+        return changes;
+    }
+
+    // One lock for all of a user's preference files, so that their lock files do not pile up.
+    // Where the lock's file is shared by every user of the machine, the name tells users apart.
+    static juce::String lockName()
+    {
+       #if JUCE_WINDOWS
+        return "com.quarnel.preferences";
+       #else
+        return "com.quarnel.preferences." + juce::String ((juce::int64) ::getuid());
+       #endif
+    }
+
+    bool mergeChangesIntoFile()
+    {
+        using Status = PreferencesFileFormat::Contents::Status;
+
+        const auto changes = changesSinceLastRead();
+
+        if (changes.isEmpty())
+            return true;
+
+        const auto target = FileReplacement::followLinks (file);
+
+        if (target == juce::File())
+            return false;
+
+        const HeldLock processLock (lockName(), lockTimeoutMs);
+
+        if (! processLock.isHeld())
+            return false;
+
+        auto onDisk = PreferencesFileFormat::read (target);
+
+        if (onDisk.status == Status::unreadable)
+            return false;
+
+        for (int i = 0; i < changes.values.size(); ++i)
+            onDisk.entries.set (changes.values.getAllKeys()[i], changes.values.getAllValues()[i]);
+
+        for (const auto& key : changes.removedKeys)
+            onDisk.entries.remove (juce::StringRef (key));
+
+        if (onDisk.status == Status::damaged && ! FileReplacement::copyAside (target, file, ".damaged"))
+            return false;
+
+        if (! FileReplacement::replaceWithText (target, PreferencesFileFormat::toText (onDisk.entries)))
+            return false;
+
+        adopt (onDisk.entries);
+        return true;
     }
 
     const juce::File file;
-    bool damaged = false;
+    juce::StringPairArray lastRead { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserFile)
 };
