@@ -11,6 +11,8 @@
 #include "params/QN_ParamTypes.cpp"
 #include "dsp/QN_BasicFilters.cpp"
 #include "themes/QN_ThemeManager.cpp"
+#include "prefs/QN_PreferencesFileFormat.cpp"
+#include "prefs/QN_FileReplacement.cpp"
 #include "prefs/QN_PreferencesManager.cpp"
 #include "gui/QN_OverlayPanel.cpp"
 #include "gui/QN_SimplePathButtonLook.cpp"

@@ -32,6 +32,8 @@
 #include "gui/QN_Fonts.h"
 #include "gui/QN_Layout.h"
 #include "gui/QN_PathData.h"
+#include "prefs/QN_PreferencesFileFormat.h"
+#include "prefs/QN_FileReplacement.h"
 #include "prefs/QN_PreferencesManager.h"
 #include "gui/QN_OverlayPanel.h"
 #include "gui/QN_SimplePathButtonLook.h"

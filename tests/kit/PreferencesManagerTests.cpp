@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QN_Components/QN_Components.h>
+#include "PreferencesTestSupport.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,71 +25,6 @@ const Default defaults[] = {
     { "custom_theme_accent", "ff999999" },
 };
 
-/** A scratch folder with a user file and an all-users file inside it, and HOME pointed into it. */
-class Preferences : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qelm-prefs-" + juce::Uuid().toString());
-        ASSERT_TRUE (root.createDirectory());
-
-        if (const char* home = std::getenv ("HOME"))
-            oldHome = juce::String (home);
-
-        ::setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-
-        userFile = root.getChildFile ("user/Quarnel/QELM.preferences");
-        allUsersFile = root.getChildFile ("all/Quarnel/QELM.preferences");
-    }
-
-    void TearDown() override
-    {
-        if (oldHome.has_value())
-            ::setenv ("HOME", oldHome->toRawUTF8(), 1);
-        else
-            ::unsetenv ("HOME");
-
-        root.deleteRecursively();
-    }
-
-    std::unique_ptr<QN::PreferencesManager> makeStore() const
-    {
-        return std::make_unique<QN::PreferencesManager> ("QELM", userFile, allUsersFile);
-    }
-
-    static void writeFile (const juce::File& f, const juce::String& text)
-    {
-        ASSERT_TRUE (f.getParentDirectory().createDirectory());
-        ASSERT_TRUE (f.replaceWithText (text, false, false, nullptr));
-    }
-
-    static juce::String entries (const juce::String& body)
-    {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + body + "</PROPERTIES>\n";
-    }
-
-    /** The key/value pairs of a properties file as the framework writes it. */
-    static juce::StringPairArray readBack (const juce::File& f)
-    {
-        juce::StringPairArray result;
-        auto doc = juce::parseXMLIfTagMatches (f, "PROPERTIES");
-
-        if (doc == nullptr)
-        {
-            ADD_FAILURE() << "not a properties file: " << f.getFullPathName();
-            return result;
-        }
-
-        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
-            result.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
-
-        return result;
-    }
-
-    juce::File root, userFile, allUsersFile;
-    std::optional<juce::String> oldHome;
-};
 } // namespace
 
 //==============================================================================
@@ -236,6 +170,8 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
 
     const auto whole = entries ("  <VALUE name=\"width\" val=\"555\"/>\n  <VALUE name=\"theme\" val=\"7\"/>\n"
                                 "  <VALUE name=\"custom_theme_text\" val=\"ff102030\"/>\n");
+    const juce::String width ("<VALUE name=\"width\" val=\"555\"/>");
+    const juce::String theme ("<VALUE name=\"theme\" val=\"7\"/>");
 
     const Case cases[] = {
         { "not XML", "width=555\ntheme=7\n", {} },
@@ -244,6 +180,29 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         { "cut inside a tag", whole.substring (0, whole.indexOf ("val=\"7")), { { "width", "555" } } },
         { "other root", "<SETTINGS><VALUE name=\"width\" val=\"555\"/></SETTINGS>", { { "width", "555" } } },
         { "unclosed root", "<PROPERTIES><VALUE name=\"theme\" val=\"7\"/><VALUE name=\"fps\" val=\"1\">", { { "theme", "7" } } },
+
+        // Texts that hang or crash the framework's reader, or that a careless salvage reads in
+        // quadratic time or parses as one deep span.
+        { "instruction then text", entries (width + "<?x?>y" + theme), { { "width", "555" }, { "theme", "7" } } },
+        { "very deep", "<PROPERTIES>" + width + juce::String::repeatedString ("<a>", 200000), { { "width", "555" } } },
+        { "entity naming an undefined one", "<!DOCTYPE PROPERTIES [<!ENTITY e \"&undefined;\">]>"
+                                            + entries ("<VALUE name=\"theme\" val=\"&e;\"/>" + width),
+          { { "width", "555" } } },
+        { "unclosed values", entries (width + juce::String::repeatedString ("<VALUE name=\"fps\" val=\"1\">", 3000) + theme),
+          { { "width", "555" }, { "theme", "7" } } },
+        { "unclosed values closed at the end", "<PROPERTIES>" + width + juce::String::repeatedString ("<VALUE name=\"theme\" val=\"7\">", 3000)
+                                                   + juce::String::repeatedString ("</VALUE>", 3000),
+          { { "width", "555" }, { "theme", "7" } } },
+        { "deep value", entries (width + "<VALUE name=\"theme\">" + juce::String::repeatedString ("<a>", 100000)
+                                 + juce::String::repeatedString ("</a>", 100000) + "</VALUE>"),
+          { { "width", "555" } } },
+        { "undeclared entity", entries (width + "<VALUE name=\"theme\" val=\"&e;\"/>"), { { "width", "555" } } },
+        { "doctype", "<!DOCTYPE PROPERTIES SYSTEM \"/etc/passwd\">" + entries (width + theme), { { "width", "555" }, { "theme", "7" } } },
+        { "stray quote", entries (width + "<VALUE \">" + juce::String::repeatedString ("<b>", 100) + "\">" + theme),
+          { { "width", "555" }, { "theme", "7" } } },
+        { "commented entry", entries (width + "<!-- " + theme + " -->") + "<", { { "width", "555" } } },
+        { "past the size limit", entries (width + "<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("x", 1 << 20) + "\"/>" + theme),
+          { { "width", "555" } } },
     };
 
     for (const auto& c : cases)
@@ -253,11 +212,16 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         writeFile (userFile, c.content);
         const auto damagedBytes = userFile.loadFileAsString();
 
+        // Two windows open over the damaged file.
         auto store = makeStore();
+        auto other = makeStore();
         auto* settings = store->getUserSettings();
 
         for (const auto& [key, value] : c.survivors)
+        {
             EXPECT_EQ (settings->getValue (key, "missing"), value) << key;
+            EXPECT_EQ (other->getUserSettings()->getValue (key, "missing"), value) << key;
+        }
 
         // Reading alone leaves the file as it is.
         EXPECT_TRUE (store->saveIfNeeded());
@@ -277,9 +241,11 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         ASSERT_TRUE (backup.existsAsFile());
         EXPECT_EQ (backup.loadFileAsString(), damagedBytes);
 
-        // Only the first overwrite keeps a copy.
+        // Only the first overwrite keeps a copy, in this store or in the other one.
         settings->setValue ("fps", 1);
+        other->getUserSettings()->setValue ("custom_theme_accent", "ff123456");
         EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+        EXPECT_EQ (readBack (userFile)["fps"], "1");
     }
 }
 

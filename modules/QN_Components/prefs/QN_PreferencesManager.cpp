@@ -1,22 +1,12 @@
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
+
 namespace QN
 {
 
-namespace PreferencesFileFormat
+namespace
 {
-// Same element names and value rule as the framework's properties-file XML.
-constexpr const char* fileTag = "PROPERTIES";
-constexpr const char* valueTag = "VALUE";
-constexpr const char* nameAttribute = "name";
-constexpr const char* valueAttribute = "val";
-
-juce::String valueOfElement (const juce::XmlElement& e)
-{
-    if (auto* child = e.getFirstChildElement())
-        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-
-    return e.getStringAttribute (valueAttribute);
-}
-
 juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Options& o)
 {
     if (o.folderName.isNotEmpty())
@@ -26,35 +16,60 @@ juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Option
                ? dir.getChildFile (o.applicationName).withFileExtension (o.filenameSuffix)
                : dir.getChildFile (o.applicationName + "." + o.filenameSuffix);
 }
-} // namespace PreferencesFileFormat
 
-using namespace PreferencesFileFormat;
+/** Holds an inter-process lock while it lives, if it got it in time. */
+class HeldLock
+{
+public:
+    HeldLock (const juce::String& name, int timeoutMs) : lock (name), held (lock.enter (timeoutMs)) {}
+
+    ~HeldLock()
+    {
+        if (held)
+            lock.exit();
+    }
+
+    bool isHeld() const noexcept { return held; }
+
+private:
+    juce::InterProcessLock lock;
+    const bool held;
+};
+} // namespace
 
 //==============================================================================
-/** The user's file. It saves through its own checked write: the framework's write takes a short
-    write (a disk filling up) for success and would replace a good file with a stub. When the
-    framework could not read an existing file, the entries that still parse are kept and the file
-    itself is copied aside before anything replaces it.
+/** The user's file.
+
+    The framework's property file is given no file of its own: it would read it at once with the
+    framework's XML reader, which hangs or crashes on hostile text. The store reads and writes the
+    file itself.
+
+    Each save takes the file as it is on disk now and applies only the keys this store has changed
+    since it last read them, under an inter-process lock, so that two windows never undo each
+    other's choices. After a save the store holds what it wrote.
+
+    A file that is damaged at the moment of a save is copied aside first, so one damaged file
+    gives one copy however many stores read it. The write goes through a checked temporary file
+    (the framework's write takes a short write for success and would replace a good file with a
+    stub) and through symbolic links to their target.
 */
 class PreferencesManager::UserFile : public juce::PropertiesFile
 {
 public:
     UserFile (const juce::File& f, const juce::PropertiesFile::Options& o)
-        : juce::PropertiesFile (f, o)
+        : juce::PropertiesFile (juce::File(), o),
+          file (f)
     {
-        damaged = f.existsAsFile() && f.getSize() > 0 && ! isValidFile();
-
-        if (damaged)
-            salvageEntries();
+        adopt (PreferencesFileFormat::read (file).entries);
     }
 
     ~UserFile() override
     {
         saveChanges();
-        setNeedsToBeSaved (false); // leaves nothing for the framework's unchecked write
+        setNeedsToBeSaved (false);
     }
 
-    /** Writes the whole set if it has unsaved changes; on failure they stay pending. */
+    /** Writes the changed keys if there are any; on failure they stay pending. */
     bool saveChanges()
     {
         const juce::ScopedLock sl (getLock());
@@ -62,7 +77,7 @@ public:
         if (! needsToBeSaved())
             return true;
 
-        if (! keepDamagedFileAside() || ! writeWholeFile())
+        if (! mergeChangesIntoFile())
             return false;
 
         setNeedsToBeSaved (false);
@@ -79,110 +94,97 @@ protected:
     }
 
 private:
-    bool writeWholeFile()
-    {
-        const auto& f = getFile();
+    // Long enough for any save of another process, short enough not to freeze a window for long.
+    static constexpr int lockTimeoutMs = 1000;
 
-        if (f == juce::File() || f.isDirectory() || ! f.getParentDirectory().createDirectory())
+    struct Changes
+    {
+        juce::StringPairArray values { true };
+        juce::StringArray removedKeys;
+
+        bool isEmpty() const noexcept { return values.size() == 0 && removedKeys.isEmpty(); }
+    };
+
+    void adopt (const juce::StringPairArray& entries)
+    {
+        getAllProperties() = entries;
+        lastRead = entries;
+    }
+
+    Changes changesSinceLastRead()
+    {
+        Changes changes;
+        const auto& now = getAllProperties();
+
+        for (int i = 0; i < now.size(); ++i)
+        {
+            const auto& key = now.getAllKeys()[i];
+            const auto index = lastRead.getAllKeys().indexOf (key, true);
+
+            if (index < 0 || lastRead.getAllValues()[index] != now.getAllValues()[i])
+                changes.values.set (key, now.getAllValues()[i]);
+        }
+
+        for (const auto& key : lastRead.getAllKeys())
+            if (! now.containsKey (key))
+                changes.removedKeys.add (key);
+
+        return changes;
+    }
+
+    // One lock for all of a user's preference files, so that their lock files do not pile up.
+    // Where the lock's file is shared by every user of the machine, the name tells users apart.
+    static juce::String lockName()
+    {
+       #if JUCE_WINDOWS
+        return "com.quarnel.preferences";
+       #else
+        return "com.quarnel.preferences." + juce::String ((juce::int64) ::getuid());
+       #endif
+    }
+
+    bool mergeChangesIntoFile()
+    {
+        using Status = PreferencesFileFormat::Contents::Status;
+
+        const auto changes = changesSinceLastRead();
+
+        if (changes.isEmpty())
+            return true;
+
+        const auto target = FileReplacement::followLinks (file);
+
+        if (target == juce::File())
             return false;
 
-        juce::XmlElement doc (fileTag);
-        const auto& props = getAllProperties();
+        const HeldLock processLock (lockName(), lockTimeoutMs);
 
-        for (int i = 0; i < props.size(); ++i)
-        {
-            auto* e = doc.createNewChildElement (valueTag);
-            e->setAttribute (nameAttribute, props.getAllKeys()[i]);
+        if (! processLock.isHeld())
+            return false;
 
-            // Same form as the framework: a value that is itself XML is stored as such.
-            if (auto child = juce::parseXML (props.getAllValues()[i]))
-                e->addChildElement (child.release());
-            else
-                e->setAttribute (valueAttribute, props.getAllValues()[i]);
-        }
+        auto onDisk = PreferencesFileFormat::read (target);
 
-        const auto text = doc.toString();
-        const auto numBytes = text.getNumBytesAsUTF8();
-        juce::TemporaryFile temp (f);
+        if (onDisk.status == Status::unreadable)
+            return false;
 
-        {
-            juce::FileOutputStream out (temp.getFile());
+        for (int i = 0; i < changes.values.size(); ++i)
+            onDisk.entries.set (changes.values.getAllKeys()[i], changes.values.getAllValues()[i]);
 
-            if (! out.openedOk() || ! out.write (text.toRawUTF8(), numBytes))
-                return false;
+        for (const auto& key : changes.removedKeys)
+            onDisk.entries.remove (juce::StringRef (key));
 
-            out.flush();
+        if (onDisk.status == Status::damaged && ! FileReplacement::copyAside (target, file, ".damaged"))
+            return false;
 
-            if (out.getStatus().failed())
-                return false;
-        }
+        if (! FileReplacement::replaceWithText (target, PreferencesFileFormat::toText (onDisk.entries)))
+            return false;
 
-        // A short write raises no error, so the size that arrived is the proof.
-        return temp.getFile().getSize() == (juce::int64) numBytes && temp.overwriteTargetFileWithTemporary();
+        adopt (onDisk.entries);
+        return true;
     }
 
-    bool keepDamagedFileAside()
-    {
-        if (! damaged)
-            return true;
-
-        const auto& f = getFile();
-
-        if (! f.existsAsFile())
-        {
-            damaged = false;
-            return true;
-        }
-
-        const auto backup = f.getParentDirectory().getNonexistentChildFile (f.getFileName() + ".damaged", {}, true);
-
-        if (f.copyFileTo (backup) && backup.getSize() == f.getSize())
-            damaged = false;
-        else
-            backup.deleteFile();
-
-        return ! damaged;
-    }
-
-    // Reads every complete "VALUE" element of a file the framework rejected as a whole, such as one
-    // cut short by a crash or a full disk.
-    void salvageEntries()
-    {
-        const auto text = getFile().loadFileAsString();
-        const juce::String openTag = juce::String ("<") + valueTag;
-        const juce::String closeTag = juce::String ("</") + valueTag + ">";
-        auto& props = getAllProperties();
-
-        for (auto start = text.indexOf (openTag); start >= 0; start = text.indexOf (start + 1, openTag))
-        {
-            const auto tagEnd = text.indexOfChar (start, '>');
-
-            if (tagEnd < 0)
-                break;
-
-            auto end = tagEnd + 1;
-
-            if (text[tagEnd - 1] != '/')
-            {
-                const auto close = text.indexOf (tagEnd, closeTag);
-
-                if (close < 0)
-                    break;
-
-                end = close + closeTag.length();
-            }
-
-            if (auto e = juce::parseXML (text.substring (start, end)))
-            {
-                const auto name = e->getStringAttribute (nameAttribute);
-
-                if (e->hasTagName (valueTag) && name.isNotEmpty())
-                    props.set (name, valueOfElement (*e));
-            }
-        }
-    }
-
-    bool damaged = false;
+    const juce::File file;
+    juce::StringPairArray lastRead { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserFile)
 };
@@ -258,10 +260,12 @@ juce::File PreferencesManager::defaultAllUsersFile (const juce::PropertiesFile::
 //==============================================================================
 void PreferencesManager::openFiles()
 {
+    // Only ever read, and as the user's file, never by the framework's reader.
     auto common = options;
     common.commonToAllUsers = true;
-    common.doNotSave = true; // the all-users file is only ever read
-    allUsersProps = std::make_unique<juce::PropertiesFile> (allUsersFile, common);
+    common.doNotSave = true;
+    allUsersProps = std::make_unique<juce::PropertiesFile> (juce::File(), common);
+    allUsersProps->getAllProperties() = PreferencesFileFormat::read (allUsersFile).entries;
 
     auto user = options;
     user.commonToAllUsers = false;

@@ -15,8 +15,20 @@ namespace QN
     framework's own locations are used (on macOS ~/Library/Application Support/<folder>/ and the same
     under /Library/).
 
-    A user file that exists but cannot be read is salvaged as far as its entries still parse and is
-    copied aside, next to itself with ".damaged" appended, before the first save replaces it.
+    The framework's own reader never sees either file: every text passes XmlGuard first, and a file
+    that is refused, cut short or otherwise unreadable as a whole counts as damaged. Its good
+    entries are kept, and the file itself is copied aside, next to itself with ".damaged" appended,
+    by the first save that finds it still damaged on disk.
+
+    Several stores may share the user file (two windows, in one host or in two). Each save merges:
+    under an inter-process lock it takes the file as it is on disk now and applies only the keys
+    this store has changed since it last read them, so no window undoes another's choices. A store
+    answers with what the files held when it opened them, plus its own changes; after each save
+    it holds the user file as saved.
+
+    Saves write a temporary file and rename it over the old one only once all of it has arrived.
+    A symbolic link stays a link: the file at the end of its chain is replaced (and made, if the
+    link dangles), and the new file keeps the old one's permission bits.
 */
 class PreferencesManager
 {
@@ -29,7 +41,10 @@ public:
     ~PreferencesManager();
 
     //==============================================================================
-    /** The user's file; the first call opens and reads both files. */
+    /** The user's file; the first call opens and reads both files. The framework's object is
+        given no file of its own (its getFile() is empty; see getUserFile()), so that none of its
+        own reads and writes can reach the files.
+    */
     juce::PropertiesFile* getUserSettings();
 
     /** Writes the user file if it has unsaved changes; a failed write stays pending for the next call. */

@@ -1,0 +1,336 @@
+namespace QN
+{
+
+namespace PreferencesFileFormat
+{
+    // Same element names, attributes and binary markers as the framework's properties files.
+    constexpr const char* fileTag = "PROPERTIES";
+    constexpr const char* valueTag = "VALUE";
+    constexpr const char* nameAttribute = "name";
+    constexpr const char* valueAttribute = "val";
+
+    const auto binaryMarker = (juce::uint32) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
+    const auto compressedMarker = (juce::uint32) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
+
+    //==============================================================================
+    /** Entries in the order they first appear, the last value of a key winning, as the
+        framework's property set keeps them. Repeated keys cost no search, so a file of many
+        entries is read in linear time.
+    */
+    class EntryCollector
+    {
+    public:
+        void add (const juce::String& key, const juce::String& value)
+        {
+            if (key.isEmpty())
+                return;
+
+            if (key.getNumBytesAsUTF8() > (size_t) maxKeyLength)
+            {
+                complete = false;
+                return;
+            }
+
+            // Upper case, as the framework compares names that ignore case.
+            const auto [position, isNew] = positions.try_emplace (key.toUpperCase(), pairs.size());
+
+            if (! isNew)
+                pairs[position->second].second = value;
+            else if (pairs.size() < (size_t) maxEntries)
+                pairs.emplace_back (key, value);
+            else
+            {
+                positions.erase (position);
+                complete = false;
+            }
+        }
+
+        bool isComplete() const noexcept { return complete; }
+
+        juce::StringPairArray toArray() const
+        {
+            juce::StringPairArray result (true);
+
+            // Each key is new here, and there are few: the search inside set() stays cheap.
+            for (const auto& [key, value] : pairs)
+                result.set (key, value);
+
+            return result;
+        }
+
+    private:
+        std::vector<std::pair<juce::String, juce::String>> pairs;
+        std::unordered_map<juce::String, size_t> positions;
+        bool complete = true;
+    };
+
+    //==============================================================================
+    // As the framework reads an entry: a value that is XML is held as its child element.
+    juce::String valueOfElement (const juce::XmlElement& e)
+    {
+        if (auto* child = e.getFirstChildElement())
+            return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+        return e.getStringAttribute (valueAttribute);
+    }
+
+    void addElement (const juce::XmlElement& e, EntryCollector& entries)
+    {
+        if (e.getTagName().equalsIgnoreCase (valueTag))
+            entries.add (e.getStringAttribute (nameAttribute), valueOfElement (e));
+    }
+
+    /** False unless the text is a whole properties document that the guard lets through. */
+    bool readDocument (const juce::String& text, EntryCollector& entries)
+    {
+        const auto doc = XmlGuard::parse (text);
+
+        if (doc == nullptr || ! doc->getTagName().equalsIgnoreCase (fileTag))
+            return false;
+
+        for (auto* e : doc->getChildIterator())
+            addElement (*e, entries);
+
+        return true;
+    }
+
+    //==============================================================================
+    using Cursor = const char*;
+
+    bool startsWithIgnoringCase (Cursor p, Cursor end, const char* lowerCasePrefix) noexcept
+    {
+        for (; *lowerCasePrefix != 0; ++p, ++lowerCasePrefix)
+            if (p == end || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) *p) != *lowerCasePrefix)
+                return false;
+
+        return true;
+    }
+
+    /** Whether p starts a "VALUE" start tag. */
+    bool isValueTag (Cursor p, Cursor end) noexcept
+    {
+        if (! startsWithIgnoringCase (p, end, "<value"))
+            return false;
+
+        p += 6;
+        return p != end && (*p == '/' || *p == '>' || *p == ' ' || (*p >= 9 && *p <= 13));
+    }
+
+    Cursor skipComment (Cursor p, Cursor end) noexcept
+    {
+        for (p += 4; p != end; ++p)
+            if (startsWithIgnoringCase (p, end, "-->"))
+                return p + 3;
+
+        return end;
+    }
+
+    /** Keeps every "VALUE" element of a damaged text that is whole by itself and that the guard
+        lets through.
+
+        One pass that never looks back: an element's content ends at the next "</VALUE>", and
+        another "<VALUE" before it means the element was never closed, so it is dropped and the
+        scan goes on from there. Each element is checked and parsed on its own, so no part of the
+        text is parsed twice and nothing nested deeper than the guard allows is parsed at all.
+    */
+    void salvage (Cursor p, Cursor end, EntryCollector& entries)
+    {
+        while ((p = std::find (p, end, '<')) != end)
+        {
+            if (startsWithIgnoringCase (p, end, "<!--"))
+            {
+                p = skipComment (p, end);
+                continue;
+            }
+
+            if (! isValueTag (p, end))
+            {
+                ++p;
+                continue;
+            }
+
+            const auto start = p;
+
+            // The start tag ends at the first '>'; a '<' before it means it was cut off.
+            auto tagEnd = p + 1;
+
+            while (tagEnd != end && *tagEnd != '>' && *tagEnd != '<')
+                ++tagEnd;
+
+            if (tagEnd == end)
+                return;
+
+            if (*tagEnd == '<')
+            {
+                p = tagEnd;
+                continue;
+            }
+
+            auto elementEnd = tagEnd + 1;
+
+            if (tagEnd[-1] != '/')
+            {
+                auto q = elementEnd;
+
+                while ((q = std::find (q, end, '<')) != end && ! isValueTag (q, end)
+                       && ! startsWithIgnoringCase (q, end, "</value>"))
+                    ++q;
+
+                if (q == end)
+                    return;
+
+                if (isValueTag (q, end))
+                {
+                    p = q;
+                    continue;
+                }
+
+                elementEnd = q + 8;
+            }
+
+            if (auto e = XmlGuard::parse (juce::String::fromUTF8 (start, (int) (elementEnd - start))))
+                addElement (*e, entries);
+
+            p = elementEnd;
+        }
+    }
+
+    //==============================================================================
+    /** The framework's binary form: an entry count, then each key and value as zero-terminated
+        text. False when the data ends before the count does.
+    */
+    bool readBinary (Cursor p, Cursor end, EntryCollector& entries)
+    {
+        if (end - p < 4)
+            return false;
+
+        const auto numValues = (int) juce::ByteOrder::littleEndianInt (p);
+        p += 4;
+
+        for (int i = 0; i < numValues; ++i)
+        {
+            const auto* keyEnd = static_cast<Cursor> (std::memchr (p, 0, (size_t) (end - p)));
+
+            if (keyEnd == nullptr)
+                return false;
+
+            const auto* valueEnd = static_cast<Cursor> (std::memchr (keyEnd + 1, 0, (size_t) (end - keyEnd - 1)));
+
+            if (valueEnd == nullptr)
+                return false;
+
+            entries.add (juce::String::fromUTF8 (p, (int) (keyEnd - p)),
+                         juce::String::fromUTF8 (keyEnd + 1, (int) (valueEnd - keyEnd - 1)));
+            p = valueEnd + 1;
+        }
+
+        return true;
+    }
+
+    //==============================================================================
+    Contents read (const juce::File& file)
+    {
+        if (! file.exists())
+            return {};
+
+        juce::FileInputStream in (file);
+
+        if (file.isDirectory() || ! in.openedOk())
+            return { Contents::Status::unreadable, {} };
+
+        // One byte past the limit tells a file that is too large.
+        juce::MemoryBlock bytes;
+        in.readIntoMemoryBlock (bytes, (juce::pointer_sized_int) maxFileBytes + 1);
+
+        if (in.getStatus().failed())
+            return { Contents::Status::unreadable, {} };
+
+        return parse (bytes.getData(), bytes.getSize());
+    }
+
+    Contents parse (const void* data, size_t numBytes)
+    {
+        auto intact = numBytes <= maxFileBytes;
+        numBytes = juce::jmin (numBytes, maxFileBytes);
+
+        EntryCollector entries;
+        const auto* begin = static_cast<Cursor> (data);
+        const auto marker = numBytes >= 4 ? juce::ByteOrder::littleEndianInt (begin) : 0u;
+
+        if (marker == binaryMarker)
+        {
+            intact = readBinary (begin + 4, begin + numBytes, entries) && intact;
+        }
+        else if (marker == compressedMarker)
+        {
+            // A few bytes can unpack to gigabytes, so unpacking stops at the size limit.
+            juce::MemoryInputStream packed (begin + 4, numBytes - 4, false);
+            juce::GZIPDecompressorInputStream unpacking (packed);
+            juce::MemoryBlock unpacked;
+            unpacking.readIntoMemoryBlock (unpacked, (juce::pointer_sized_int) maxFileBytes + 1);
+
+            const auto* plain = static_cast<Cursor> (unpacked.getData());
+            const auto plainSize = juce::jmin (unpacked.getSize(), maxFileBytes);
+            intact = readBinary (plain, plain + plainSize, entries) && unpacked.getSize() <= maxFileBytes && intact;
+        }
+        else if (numBytes > 0)
+        {
+            const auto text = juce::String::createStringFromData (data, (int) numBytes);
+
+            if (! readDocument (text, entries))
+            {
+                intact = false;
+                salvage (text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8(), entries);
+            }
+        }
+
+        intact = intact && entries.isComplete();
+        return { intact ? Contents::Status::intact : Contents::Status::damaged, entries.toArray() };
+    }
+
+    //==============================================================================
+    int depthOf (const juce::XmlElement& e)
+    {
+        int deepest = 0;
+
+        for (auto* child : e.getChildIterator())
+            if (! child->isTextElement())
+                deepest = juce::jmax (deepest, depthOf (*child));
+
+        return deepest + 1;
+    }
+
+    /** A value that is itself XML is stored as such, as the framework does, as long as the file
+        stays within what the guard reads back; anything else is stored as text.
+    */
+    std::unique_ptr<juce::XmlElement> valueAsElement (const juce::String& value)
+    {
+        auto e = XmlGuard::parse (value);
+
+        // The guard only passes texts of bounded depth, so depthOf's recursion is bounded too.
+        if (e != nullptr && depthOf (*e) > XmlGuard::maxDepth - 2)
+            return {};
+
+        return e;
+    }
+
+    juce::String toText (const juce::StringPairArray& entries)
+    {
+        juce::XmlElement doc (fileTag);
+
+        for (int i = 0; i < entries.size(); ++i)
+        {
+            auto* e = doc.createNewChildElement (valueTag);
+            e->setAttribute (nameAttribute, entries.getAllKeys()[i]);
+
+            if (auto child = valueAsElement (entries.getAllValues()[i]))
+                e->addChildElement (child.release());
+            else
+                e->setAttribute (valueAttribute, entries.getAllValues()[i]);
+        }
+
+        return doc.toString();
+    }
+} // namespace PreferencesFileFormat
+
+} // namespace QN

@@ -1,0 +1,49 @@
+#pragma once
+
+namespace QN
+{
+
+/** The preferences file as the framework's properties files store it: a "PROPERTIES" element
+    holding one "VALUE" element per key, with the key in "name" and the text in "val" (or, for a
+    value that is itself XML, as a child element). The framework's binary forms are read too.
+
+    Nothing here hands a text to the framework's XML reader before XmlGuard has passed it, and
+    reading takes time linear in the file's size: a hand-edited or hostile file must never keep a
+    window from opening.
+*/
+namespace PreferencesFileFormat
+{
+    /** Bounds far beyond anything the store writes (a handful of short keys). A file past them
+        counts as damaged and keeps what lies within them.
+    */
+    constexpr size_t maxFileBytes = 1 << 20;
+    constexpr int maxEntries = 256;
+    constexpr int maxKeyLength = 256;
+
+    struct Contents
+    {
+        enum class Status
+        {
+            missing,    // no file: no entries, nothing wrong
+            intact,     // read as a whole
+            damaged,    // only the good entries were kept
+            unreadable  // there, but could not be opened (or is a folder): must not be replaced
+        };
+
+        Status status = Status::missing;
+
+        // Key names ignore case, as the store's do.
+        juce::StringPairArray entries { true };
+    };
+
+    /** Reads a file (following links as the system does). */
+    Contents read (const juce::File& file);
+
+    /** Reads a file's bytes; an empty file is intact and holds nothing. */
+    Contents parse (const void* data, size_t numBytes);
+
+    /** The whole file for a set of entries, in the set's order. */
+    juce::String toText (const juce::StringPairArray& entries);
+} // namespace PreferencesFileFormat
+
+} // namespace QN

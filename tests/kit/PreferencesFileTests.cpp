@@ -1,0 +1,234 @@
+#include "PreferencesTestSupport.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+int permissionBitsOf (const juce::File& f)
+{
+    struct stat info {};
+    return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+}
+
+void setPermissionBits (const juce::File& f, int bits)
+{
+    ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), (mode_t) bits), 0);
+}
+
+QN::PreferencesFileFormat::Contents parse (const juce::String& text)
+{
+    return QN::PreferencesFileFormat::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::String valueEntry (const juce::String& key, const juce::String& value)
+{
+    return "<VALUE name=\"" + key + "\" val=\"" + value + "\"/>";
+}
+} // namespace
+
+//==============================================================================
+TEST_F (Preferences, EntriesBeyondTheLimitsAreDroppedAndMarkTheFileDamaged)
+{
+    using Status = QN::PreferencesFileFormat::Contents::Status;
+    constexpr auto maxEntries = QN::PreferencesFileFormat::maxEntries;
+
+    juce::String many;
+
+    for (int i = 0; i <= maxEntries; ++i)
+        many << valueEntry ("key" + juce::String (i), juce::String (i));
+
+    const auto tooMany = parse (entries (many));
+    EXPECT_EQ (tooMany.status, Status::damaged);
+    EXPECT_EQ (tooMany.entries.size(), maxEntries);
+    EXPECT_EQ (tooMany.entries["key0"], "0");
+    EXPECT_EQ (tooMany.entries[juce::String ("key") + juce::String (maxEntries - 1)], juce::String (maxEntries - 1));
+
+    // A key written again and again is one entry, in any case, and its last value counts.
+    const auto repeated = parse (entries (juce::String::repeatedString (valueEntry ("Theme", "3"), 30000) + valueEntry ("THEME", "4")));
+    EXPECT_EQ (repeated.status, Status::intact);
+    ASSERT_EQ (repeated.entries.size(), 1);
+    EXPECT_EQ (repeated.entries.getAllKeys()[0], "Theme");
+    EXPECT_EQ (repeated.entries["theme"], "4");
+
+    const auto longKey = parse (entries (valueEntry (juce::String::repeatedString ("k", QN::PreferencesFileFormat::maxKeyLength + 1), "1")
+                                         + valueEntry ("fps", "3")));
+    EXPECT_EQ (longKey.status, Status::damaged);
+    EXPECT_EQ (longKey.entries.size(), 1);
+    EXPECT_EQ (longKey.entries["fps"], "3");
+}
+
+TEST_F (Preferences, ValuesThatAreXmlAreStoredAsElementsWhileTheFileStaysReadable)
+{
+    juce::StringPairArray values;
+    values.set ("shallow", "<a b=\"1\"><c/></a>");
+    values.set ("deep", juce::String::repeatedString ("<a>", 31) + juce::String::repeatedString ("</a>", 31));
+    values.set ("hostile", "<a><?x?>y</a>");
+
+    const auto text = QN::PreferencesFileFormat::toText (values);
+    EXPECT_TRUE (QN::XmlGuard::accepts (text));
+
+    const auto back = parse (text);
+    EXPECT_EQ (back.status, QN::PreferencesFileFormat::Contents::Status::intact);
+    EXPECT_EQ (back.entries, values);
+
+    // Only the value that the guard passes and that fits below its depth limit became an element.
+    const auto doc = juce::parseXML (text);
+    ASSERT_NE (doc, nullptr);
+
+    for (auto* e : doc->getChildIterator())
+        EXPECT_EQ (e->getNumChildElements(), e->getStringAttribute ("name") == "shallow" ? 1 : 0) << e->getStringAttribute ("name");
+}
+
+TEST_F (Preferences, TheFrameworksBinaryFormsAreStillRead)
+{
+    for (const auto format : { juce::PropertiesFile::storeAsBinary, juce::PropertiesFile::storeAsCompressedBinary })
+    {
+        SCOPED_TRACE ((int) format);
+        userFile.getParentDirectory().deleteRecursively();
+
+        {
+            auto options = QN::PreferencesManager::makeOptions ("QELM");
+            options.storageFormat = format;
+            juce::PropertiesFile written (userFile, options);
+            written.setValue ("theme", 4);
+            written.setValue ("custom_theme_text", "ff102030");
+            ASSERT_TRUE (written.save());
+        }
+
+        auto store = makeStore();
+        EXPECT_EQ (store->getUserSettings()->getIntValue ("theme", 1), 4);
+        store->getUserSettings()->setValue ("fps", 1);
+
+        // Rewritten in the store's own form, with nothing kept aside.
+        const auto saved = readBack (userFile);
+        EXPECT_EQ (saved["theme"], "4");
+        EXPECT_EQ (saved["custom_theme_text"], "ff102030");
+        EXPECT_EQ (saved["fps"], "1");
+        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    }
+}
+
+TEST_F (Preferences, PackedFileThatUnpacksPastTheLimitIsDamaged)
+{
+    juce::MemoryOutputStream file;
+    file.writeInt ((int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
+
+    {
+        juce::GZIPCompressorOutputStream packed (file, 9);
+        packed.writeInt (3);
+        packed.writeString ("theme");
+        packed.writeString ("4");
+        packed.writeString ("huge");
+
+        packed.writeRepeatedByte ('x', 2 * QN::PreferencesFileFormat::maxFileBytes);
+    }
+
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (userFile.replaceWithData (file.getData(), file.getDataSize()));
+
+    auto store = makeStore();
+    EXPECT_EQ (store->getUserSettings()->getIntValue ("theme", 1), 4);
+    EXPECT_FALSE (store->getUserSettings()->containsKey ("huge"));
+
+    store->getUserSettings()->setValue ("fps", 1);
+    EXPECT_EQ (readBack (userFile).size(), 2);
+    EXPECT_EQ (userFile.getSiblingFile ("QELM.preferences.damaged").getSize(), (juce::int64) file.getDataSize());
+}
+
+//==============================================================================
+TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String linkText;  // relative to the user file's folder, or absolute
+        bool targetExists;
+    };
+
+    const auto target = root.getChildFile ("dotfiles/quarnel/QELM.preferences");
+    const auto relay = root.getChildFile ("relay.preferences");
+
+    const Case cases[] = {
+        { "absolute link", target.getFullPathName(), true },
+        { "relative link", "../../dotfiles/quarnel/QELM.preferences", true },
+        { "chain of two links", relay.getFullPathName(), true },
+        { "dangling link", target.getFullPathName(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        root.getChildFile ("dotfiles").deleteRecursively();
+        userFile.getParentDirectory().deleteRecursively();
+        relay.deleteFile();
+
+        if (c.targetExists)
+        {
+            writeFile (target, entries (valueEntry ("width", "480")));
+            setPermissionBits (target, 0600);
+        }
+
+        ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File::createSymbolicLink (userFile, c.linkText, false));
+        ASSERT_TRUE (juce::File::createSymbolicLink (relay, target.getFullPathName(), false));
+
+        {
+            auto store = makeStore();
+            EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), c.targetExists ? 480 : 400);
+            store->getUserSettings()->setValue ("theme", 5);
+            EXPECT_TRUE (store->saveIfNeeded());
+        }
+
+        EXPECT_TRUE (userFile.isSymbolicLink());
+        EXPECT_EQ (userFile.getNativeLinkedTarget(), c.linkText);
+        EXPECT_TRUE (relay.isSymbolicLink());
+
+        ASSERT_TRUE (target.existsAsFile());
+        const auto saved = readBack (target);
+        EXPECT_EQ (saved["theme"], "5");
+        EXPECT_EQ (saved.size(), c.targetExists ? 2 : 1);
+
+        if (c.targetExists)
+        {
+            EXPECT_EQ (permissionBitsOf (target), 0600);
+        }
+
+        // No temporary file is left behind in either folder.
+        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    }
+}
+
+TEST_F (Preferences, LinkLoopReadsDefaultsAndFailsToSaveWithoutHanging)
+{
+    const auto other = userFile.getSiblingFile ("other.preferences");
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File::createSymbolicLink (userFile, other.getFileName(), false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (other, userFile.getFileName(), false));
+
+    auto store = makeStore();
+    EXPECT_EQ (store->getUserSettings()->getIntValue ("theme", 1), 1);
+    store->getUserSettings()->setValue ("theme", 5);
+    EXPECT_FALSE (store->saveIfNeeded());
+    EXPECT_EQ (store->getUserSettings()->getIntValue ("theme", 1), 5);
+
+    EXPECT_TRUE (userFile.isSymbolicLink());
+    EXPECT_TRUE (other.isSymbolicLink());
+    EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST_F (Preferences, PrivateFileStaysPrivateAndSoDoesItsDamagedCopy)
+{
+    const auto damaged = entries (valueEntry ("width", "480")).dropLastCharacters (14);
+    writeFile (userFile, damaged);
+    setPermissionBits (userFile, 0600);
+
+    auto store = makeStore();
+    store->getUserSettings()->setValue ("theme", 5);
+
+    const auto backup = userFile.getSiblingFile ("QELM.preferences.damaged");
+    EXPECT_EQ (backup.loadFileAsString(), damaged);
+    EXPECT_EQ (permissionBitsOf (backup), 0600);
+    EXPECT_EQ (permissionBitsOf (userFile), 0600);
+    EXPECT_EQ (readBack (userFile)["width"], "480");
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QN_Components/QN_Components.h>
+
+#include <cstdlib>
+#include <optional>
+
+/** A scratch folder with a user file and an all-users file inside it, and HOME pointed into it. */
+class Preferences : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qelm-prefs-" + juce::Uuid().toString());
+        ASSERT_TRUE (root.createDirectory());
+
+        if (const char* home = std::getenv ("HOME"))
+            oldHome = juce::String (home);
+
+        ::setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+
+        userFile = root.getChildFile ("user/Quarnel/QELM.preferences");
+        allUsersFile = root.getChildFile ("all/Quarnel/QELM.preferences");
+    }
+
+    void TearDown() override
+    {
+        if (oldHome.has_value())
+            ::setenv ("HOME", oldHome->toRawUTF8(), 1);
+        else
+            ::unsetenv ("HOME");
+
+        root.deleteRecursively();
+    }
+
+    std::unique_ptr<QN::PreferencesManager> makeStore() const
+    {
+        return std::make_unique<QN::PreferencesManager> ("QELM", userFile, allUsersFile);
+    }
+
+    static void writeFile (const juce::File& f, const juce::String& text)
+    {
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+        ASSERT_TRUE (f.replaceWithText (text, false, false, nullptr));
+    }
+
+    static juce::String entries (const juce::String& body)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + body + "</PROPERTIES>\n";
+    }
+
+    /** The key/value pairs of a properties file as the framework writes it. */
+    static juce::StringPairArray readBack (const juce::File& f)
+    {
+        juce::StringPairArray result;
+        auto doc = juce::parseXMLIfTagMatches (f, "PROPERTIES");
+
+        if (doc == nullptr)
+        {
+            ADD_FAILURE() << "not a properties file: " << f.getFullPathName();
+            return result;
+        }
+
+        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
+            result.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
+
+        return result;
+    }
+
+    juce::File root, userFile, allUsersFile;
+    std::optional<juce::String> oldHome;
+};
