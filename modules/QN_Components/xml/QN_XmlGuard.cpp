@@ -226,8 +226,7 @@ bool XmlGuard::accepts (const char* utf8, size_t numBytes) noexcept
     if (startsWith (p, end, "\xef\xbb\xbf"))
         p += 3;
 
-    while (p != end && isWhitespace (*p))
-        ++p;
+    p = skipWhitespace (p, end);
 
     // The only processing instruction allowed is the declaration, before anything but whitespace.
     if (startsWith (p, end, "<?xml") && p + 5 != end && (isWhitespace (p[5]) || p[5] == '?'))
