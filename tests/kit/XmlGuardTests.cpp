@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QN_Components/QN_Components.h>
 
 #include "common/AllocationCounter.h"
@@ -55,6 +57,11 @@ const GuardCase guardCases[] = {
     { "numeric reference beyond unicode", "<a>&#x110000;</a>", false },
     { "surrogate reference", "<a>&#xD800;</a>", false },
     { "overlong numeric reference", "<a>&#00000000065;</a>", false },
+    // The framework reads 8 hex digits and then goes on with the rest of the reference.
+    { "eight hex digits", "<a>&#x00000041;</a>", true },
+    { "nine hex digits naming a surrogate", "<a>&#x0000D8000;</a>", false },
+    { "nine hex digits naming zero", "<a>&#x00000000F;</a>", false },
+    { "ten hex digits", "<a b=\"&#x0000000041;\"/>", false },
     { "empty numeric reference", "<a>&#;&#x;</a>", false },
     { "one level too deep", nested (QN::XmlGuard::maxDepth + 1), false },
     { "very deep", "<Params>" + juce::String::repeatedString ("<a>", 200000), false },
@@ -102,6 +109,28 @@ TEST (XmlGuard, TextEndsAtTheByteCountOrTheFirstZeroByte)
     EXPECT_TRUE (QN::XmlGuard::accepts (nullptr, 0));
 }
 
+TEST (XmlGuard, TextsLongerThanTheByteLimitAreRefused)
+{
+    const auto fill = [] (size_t numBytes)
+    {
+        return "<a>" + juce::String::repeatedString ("x", (int) numBytes - 7) + "</a>";
+    };
+
+    const auto atLimit = fill (QN::XmlGuard::defaultMaxBytes);
+    const auto beyond = fill (QN::XmlGuard::defaultMaxBytes + 1);
+    ASSERT_EQ (atLimit.getNumBytesAsUTF8(), QN::XmlGuard::defaultMaxBytes);
+
+    EXPECT_TRUE (QN::XmlGuard::accepts (atLimit));
+    EXPECT_FALSE (QN::XmlGuard::accepts (beyond));
+    EXPECT_EQ (QN::XmlGuard::parse (beyond), nullptr);
+
+    // Callers may set their own limit; bytes after the first zero byte are not part of the text.
+    EXPECT_FALSE (QN::XmlGuard::accepts ("<a>xy</a>", 9, 8));
+    EXPECT_TRUE (QN::XmlGuard::accepts ("<a>xy</a>", 9, 9));
+    EXPECT_TRUE (QN::XmlGuard::accepts ("<a/>\0<b>junk</b>", 16, 4));
+    EXPECT_TRUE (QN::XmlGuard::accepts (beyond, beyond.getNumBytesAsUTF8()));
+}
+
 TEST (XmlGuard, OnlyWellFormedUtf8IsAccepted)
 {
     const std::pair<const char*, bool> texts[] = {
@@ -133,11 +162,12 @@ TEST (XmlGuard, LargeTextsAreCheckedInLinearTimeWithoutAllocating)
     bool results[4] = {};
 
     {
+        constexpr auto noLimit = std::numeric_limits<size_t>::max();
         ScopedAllocationCounter counter;
-        results[0] = QN::XmlGuard::accepts (comments.toRawUTF8(), comments.getNumBytesAsUTF8());
-        results[1] = QN::XmlGuard::accepts (attributes.toRawUTF8(), attributes.getNumBytesAsUTF8());
-        results[2] = QN::XmlGuard::accepts (siblings.toRawUTF8(), siblings.getNumBytesAsUTF8());
-        results[3] = QN::XmlGuard::accepts (openers.toRawUTF8(), openers.getNumBytesAsUTF8());
+        results[0] = QN::XmlGuard::accepts (comments.toRawUTF8(), comments.getNumBytesAsUTF8(), noLimit);
+        results[1] = QN::XmlGuard::accepts (attributes.toRawUTF8(), attributes.getNumBytesAsUTF8(), noLimit);
+        results[2] = QN::XmlGuard::accepts (siblings.toRawUTF8(), siblings.getNumBytesAsUTF8(), noLimit);
+        results[3] = QN::XmlGuard::accepts (openers.toRawUTF8(), openers.getNumBytesAsUTF8(), noLimit);
         EXPECT_EQ (counter.getCount(), 0u);
     }
 

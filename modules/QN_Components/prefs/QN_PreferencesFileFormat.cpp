@@ -83,7 +83,7 @@ namespace PreferencesFileFormat
     /** False unless the text is a whole properties document that the guard lets through. */
     bool readDocument (const juce::String& text, EntryCollector& entries)
     {
-        const auto doc = XmlGuard::parse (text);
+        const auto doc = XmlGuard::parse (text, maxFileBytes);
 
         if (doc == nullptr || ! doc->getTagName().equalsIgnoreCase (fileTag))
             return false;
@@ -188,7 +188,7 @@ namespace PreferencesFileFormat
                 elementEnd = q + 8;
             }
 
-            if (auto e = XmlGuard::parse (juce::String::fromUTF8 (start, (int) (elementEnd - start))))
+            if (auto e = XmlGuard::parse (juce::String::fromUTF8 (start, (int) (elementEnd - start)), maxFileBytes))
                 addElement (*e, entries);
 
             p = elementEnd;
@@ -305,7 +305,7 @@ namespace PreferencesFileFormat
     */
     std::unique_ptr<juce::XmlElement> valueAsElement (const juce::String& value)
     {
-        auto e = XmlGuard::parse (value);
+        auto e = XmlGuard::parse (value, maxFileBytes);
 
         // The guard only passes texts of bounded depth, so depthOf's recursion is bounded too.
         if (e != nullptr && depthOf (*e) > XmlGuard::maxDepth - 2)

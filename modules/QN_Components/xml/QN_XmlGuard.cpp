@@ -97,6 +97,9 @@ namespace XmlGuardDetail
         if (hex)
             ++p;
 
+        // The framework reads at most 8 hex digits and then carries on with the rest, so a longer
+        // reference would reach it as another character than the one checked here.
+        const auto maxDigits = hex ? 8 : 10;
         juce::uint32 codePoint = 0;
         int numDigits = 0;
 
@@ -105,7 +108,7 @@ namespace XmlGuardDetail
             const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p)
                                    : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
 
-            if (digit < 0 || ++numDigits > 10)
+            if (digit < 0 || ++numDigits > maxDigits)
                 return nullptr;
 
             codePoint = codePoint * (hex ? 16u : 10u) + (juce::uint32) digit;
@@ -209,7 +212,7 @@ namespace XmlGuardDetail
 } // namespace XmlGuardDetail
 
 //==============================================================================
-bool XmlGuard::accepts (const char* utf8, size_t numBytes) noexcept
+bool XmlGuard::accepts (const char* utf8, size_t numBytes, size_t maxBytes) noexcept
 {
     using namespace XmlGuardDetail;
 
@@ -219,6 +222,9 @@ bool XmlGuard::accepts (const char* utf8, size_t numBytes) noexcept
     Cursor p = utf8;
     const auto* zero = std::memchr (utf8, 0, numBytes);
     const Cursor end = zero != nullptr ? static_cast<Cursor> (zero) : utf8 + numBytes;
+
+    if ((size_t) (end - p) > maxBytes)
+        return false;
 
     if (! isValidUtf8 (p, end))
         return false;
@@ -283,14 +289,14 @@ bool XmlGuard::accepts (const char* utf8, size_t numBytes) noexcept
     return true;
 }
 
-bool XmlGuard::accepts (const juce::String& text) noexcept
+bool XmlGuard::accepts (const juce::String& text, size_t maxBytes) noexcept
 {
-    return accepts (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return accepts (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxBytes);
 }
 
-std::unique_ptr<juce::XmlElement> XmlGuard::parse (const juce::String& text)
+std::unique_ptr<juce::XmlElement> XmlGuard::parse (const juce::String& text, size_t maxBytes)
 {
-    if (! accepts (text))
+    if (! accepts (text, maxBytes))
         return {};
 
     return juce::parseXML (text);

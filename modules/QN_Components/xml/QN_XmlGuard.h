@@ -16,7 +16,10 @@ namespace QN
     - an entity reference other than the five predefined ones and numeric character references
       of valid code points;
     - markup inside a tag, an unterminated tag, comment, CDATA section or quoted value;
-    - elements nested deeper than maxDepth.
+    - a numeric reference with more digits than the framework reads (it would read another
+      character than the one checked);
+    - elements nested deeper than maxDepth;
+    - a text longer than the caller's byte limit.
 
     Time linear in the text's length, no allocation.
 */
@@ -24,15 +27,21 @@ struct XmlGuard
 {
     static constexpr int maxDepth = 32;
 
-    /** The text ends at numBytes or at its first zero byte, whichever comes first, as it does for
-        the framework's reader.
+    /** The kit's texts are a few hundred bytes. The framework's reader takes time that grows
+        faster than the text with the references in one value and with distinct names, so texts
+        far beyond what the kit writes are refused before they can stall a host.
     */
-    static bool accepts (const char* utf8, size_t numBytes) noexcept;
+    static constexpr size_t defaultMaxBytes = 64 * 1024;
 
-    static bool accepts (const juce::String& text) noexcept;
+    /** The text ends at numBytes or at its first zero byte, whichever comes first, as it does for
+        the framework's reader; a text longer than maxBytes is refused.
+    */
+    static bool accepts (const char* utf8, size_t numBytes, size_t maxBytes = defaultMaxBytes) noexcept;
+
+    static bool accepts (const juce::String& text, size_t maxBytes = defaultMaxBytes) noexcept;
 
     /** The document element of a text that passes accepts(), or nullptr. */
-    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxBytes = defaultMaxBytes);
 };
 
 } // namespace QN
