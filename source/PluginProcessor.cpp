@@ -141,40 +141,61 @@ void QELMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! stateTextIsSafeToRead (data, sizeInBytes))
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    // The framework's hasTagName() asserts when only the case differs, which is accepted here.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    // The root's spelling is accepted in any case, but the tree keeps ours, so that the next
-    // save writes "Params" again.
-    juce::ValueTree newState (apvts.state.getType());
-    newState.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    apvts.replaceState (stateFromDocument (*xml));
+}
 
-    for (auto child : newState)
-    {
-        // The framework's clamping lets a stored "nan" through to the audio thread; such a
-        // value is treated like a missing one, which restores the parameter's default.
-        if (child.hasProperty ("value") && std::isnan ((double) child.getProperty ("value")))
-            child.removeProperty ("value", nullptr);
-    }
+juce::ValueTree QELMAudioProcessor::stateFromDocument (const juce::XmlElement& document) const
+{
+    // Built from what a state holds and nothing else: the framework's own conversion would keep
+    // every foreign attribute and child for all later saves, and decodes "base64:" attributes
+    // of any size the text claims.
+    juce::ValueTree state (apvts.state.getType());
 
-    // A parameter that the document does not name keeps its current value.
     for (auto* parameter : getParameters())
     {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto& id = ranged->getParameterID();
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+
+        const auto* stored = [&]() -> const juce::XmlElement*
         {
-            if (! newState.getChildWithProperty ("id", ranged->getParameterID()).isValid())
-            {
-                juce::ValueTree child ("PARAM");
-                child.setProperty ("id", ranged->getParameterID(), nullptr);
-                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
-                newState.appendChild (child, nullptr);
-            }
+            for (auto* e : document.getChildIterator())
+                if (e->getTagName().equalsIgnoreCase ("PARAM") && e->getStringAttribute ("id") == id)
+                    return e;
+
+            return nullptr;
+        }();
+
+        if (stored == nullptr)
+        {
+            // A parameter that the document does not name keeps its current value.
+            child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
         }
+        else if (stored->hasAttribute ("value"))
+        {
+            // Read as the framework reads a stored value; "nan" counts as missing, which restores
+            // the default, since the framework's clamping would let it through to the audio thread.
+            const auto value = stored->getStringAttribute ("value").getDoubleValue();
+
+            if (! std::isnan (value))
+                child.setProperty ("value", value, nullptr);
+        }
+
+        state.appendChild (child, nullptr);
     }
 
-    apvts.replaceState (newState);
+    return state;
 }
 
 bool QELMAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -69,6 +69,11 @@ private:
     void readParameters() noexcept;
     void processSamples (float* left, float* right, int numSamples) noexcept;
 
+    /** The parameter tree for a restored document: each parameter's value from the first PARAM
+        child naming it, or its current value where the document names none.
+    */
+    juce::ValueTree stateFromDocument (const juce::XmlElement& document) const;
+
     //==============================================================================
     std::array<bool, 2> noiseActive { false, false };
     std::array<float, 2> noiseOffsetDb { -50.0f, -50.0f };

@@ -2,6 +2,8 @@
 
 #include "PluginProcessor.h"
 
+#include <QN_Components/QN_Components.h>
+
 namespace
 {
 juce::MemoryBlock envelope (const juce::String& xmlText, int lengthField)
@@ -53,6 +55,24 @@ juce::String paramsDocument (const juce::String& rootTag, const juce::String& ch
 juce::String param (const juce::String& id, const juce::String& value)
 {
     return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
+}
+
+/** A document of about the given size: a good state padded with blanks between its children. */
+juce::String paddedTo (size_t numBytes)
+{
+    const auto head = paramsDocument ("Params", param ("width", "0.9"));
+    return head.replace ("/>", "/>" + juce::String::repeatedString (" ", (int) (numBytes - head.getNumBytesAsUTF8())));
+}
+
+juce::String distinctAttributes (int count)
+{
+    // Written to a stream: appending to a String one piece at a time copies it each time.
+    juce::MemoryOutputStream attributes;
+
+    for (int i = 0; i < count; ++i)
+        attributes << " a" << i << "=\"\"";
+
+    return "<Params" + attributes.toString() + ">" + param ("width", "0.9") + "</Params>";
 }
 } // namespace
 
@@ -272,6 +292,56 @@ TEST (PluginState, RootSpelledInAnotherCaseIsSavedAsParamsAgain)
     }
 }
 
+TEST (PluginState, OnlyTheParametersOfADocumentAreKeptForLaterSaves)
+{
+    // Foreign attributes and children, a non-PARAM child naming a parameter, and a second child
+    // for one parameter: the first PARAM child counts, the rest is dropped.
+    const auto document = paramsDocument ("Params base64:junk=\"100000000.\" colour=\"red\"",
+                                          "<PARAM id=\"width\" value=\"0.8\" extra=\"x\"><Inner a=\"1\"/></PARAM>"
+                                          "<Other id=\"stereoize\" value=\"0.7\"/>"
+                                          "<PARAM id=\"width\" value=\"0.1\"/>"
+                                          "<param id=\"noiseMidAmt\" value=\"0.6\"/>"
+                                          "<PARAM id=\"unknownParameter\" value=\"0.4\"/>"
+                                          "plain text");
+
+    QELMAudioProcessor processor;
+    restore (processor, envelope (document));
+
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.8f);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("stereoize")->load(), 0.0f);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("noiseMidAmt")->load(), 0.6f);
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    EXPECT_LT (block.getSize(), 2048u);
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    EXPECT_EQ (xml->getNumChildElements(), processor.getParameters().size());
+
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getNumAttributes(), 2);
+        EXPECT_EQ (child->getNumChildElements(), 0);
+        EXPECT_NE (processor.apvts.getParameter (child->getStringAttribute ("id")), nullptr);
+    }
+}
+
+TEST (PluginState, TextsUpToTheSizeLimitLoad)
+{
+    QELMAudioProcessor processor;
+    restore (processor, envelope (paddedTo (QN::XmlGuard::defaultMaxBytes)));
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.9f);
+
+    // The limit applies to the text the framework would read, not to the bytes around it.
+    auto block = envelope (paramsDocument ("Params", param ("width", "0.7")));
+    block.append (juce::String::repeatedString ("x", (int) QN::XmlGuard::defaultMaxBytes).toRawUTF8(), QN::XmlGuard::defaultMaxBytes);
+    restore (processor, block);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.7f);
+}
+
 //==============================================================================
 namespace
 {
@@ -291,7 +361,7 @@ struct HostileState
 {
     const char* name;
     juce::String text;
-    bool refused; // else only its values are odd
+    bool changesNothing; // else only its values are odd
 };
 
 std::ostream& operator<< (std::ostream& out, const HostileState& c) { return out << c.name; }
@@ -308,6 +378,18 @@ const HostileState hostileStates[] = {
     { "deep nesting", "<Params>" + param ("width", "0.9") + juce::String::repeatedString ("<a>", 200000), true },
     { "closed deep nesting", "<Params>" + param ("width", "0.9") + juce::String::repeatedString ("<a>", 5000)
                                   + juce::String::repeatedString ("</a>", 5000) + "</Params>", true },
+    // A "base64:" attribute is decoded to whatever size its text claims by the framework's tree
+    // conversion: "-1." asks for the largest size there is, "100000000." for hundreds of megabytes.
+    { "base64 attribute of negative size", "<Params base64:a=\"-1.\"/>", true },
+    { "base64 attribute of huge size", "<Params base64:a=\"100000000.\"/>", true },
+    // A child without a plain "value" sets its parameter to the default.
+    { "base64 attribute on a child", paramsDocument ("Params", "<PARAM id=\"width\" base64:value=\"-1.\"/>"), false },
+    // Beyond the size limit; the framework's reader is slow on many distinct names.
+    { "text beyond the size limit", paddedTo (QN::XmlGuard::defaultMaxBytes + 1), true },
+    { "many distinct attribute names", distinctAttributes (100000), true },
+    // The framework reads 8 hex digits and carries on: these would come back as U+D800 and U+0000.
+    { "nine hex digits", paramsDocument ("Params", "<PARAM id=\"width\" value=\"0.9&#x0000D8000;\"/>"), true },
+    { "nine hex digits naming zero", paramsDocument ("Params", "<PARAM id=\"width\" value=\"0.9&#x00000000F;\"/>"), true },
     { "values nan", paramsDocument ("Params", everyParameter ("nan")), false },
     { "values inf", paramsDocument ("Params", everyParameter ("inf")), false },
     { "values minus inf", paramsDocument ("Params", everyParameter ("-inf")), false },
@@ -334,7 +416,7 @@ TEST_P (HostileStates, AreAnsweredAndLeaveEveryParameterFiniteWithinRange)
     }
 
     // A refused document changes nothing at all.
-    if (GetParam().refused)
+    if (GetParam().changesNothing)
     {
         EXPECT_EQ (valuesOf (processor), before);
     }
@@ -390,5 +472,50 @@ TEST (PluginState, FuzzedBlobsNeverCrashAndKeepValuesInRange)
             const auto value = parameter->getValue();
             ASSERT_TRUE (value >= 0.0f && value <= 1.0f) << "round " << round;
         }
+    }
+}
+
+//==============================================================================
+TEST (PluginState, EveryStateThePluginSavesLoadsBackToTheSameValues)
+{
+    // States the plug-in wrote after loading odd documents, and after random settings.
+    std::vector<juce::String> sources;
+
+    for (auto* value : { "nan", "inf", "-inf", "1e39", "-1e999", "1e-300", "0.50000000001", "abc", "7" })
+        sources.push_back (paramsDocument ("Params", everyParameter (value)));
+
+    juce::Random random (77);
+    const QELMAudioProcessor layout;
+
+    for (int round = 0; round < 50; ++round)
+    {
+        juce::String children;
+
+        for (auto* parameter : layout.getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+            children << param (id, round % 5 == 0 ? juce::String (random.nextInt (2)) : juce::String (random.nextDouble(), 17));
+        }
+
+        sources.push_back (paramsDocument ("Params", children));
+    }
+
+    for (const auto& source : sources)
+    {
+        QELMAudioProcessor first;
+        setEveryParameter (first, 0.3f);
+        restore (first, envelope (source));
+
+        juce::MemoryBlock saved;
+        first.getStateInformation (saved);
+
+        QELMAudioProcessor second;
+        setEveryParameter (second, 0.3f);
+        restore (second, saved);
+        EXPECT_EQ (valuesOf (second), valuesOf (first)) << source;
+
+        juce::MemoryBlock savedAgain;
+        second.getStateInformation (savedAgain);
+        EXPECT_EQ (savedAgain, saved) << source;
     }
 }
