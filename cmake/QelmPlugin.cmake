@@ -6,7 +6,7 @@ if (APPLE)
     set (QELM_FORMATS AU VST3 Standalone)
 endif()
 
-juce_add_module ("${CMAKE_SOURCE_DIR}/modules/QN_Components")
+juce_add_module ("${PROJECT_SOURCE_DIR}/modules/QN_Components")
 
 juce_add_plugin (QELM
     PRODUCT_NAME "QELM"
@@ -52,7 +52,7 @@ target_sources (QELM
         source/dsp/BandSplitter.cpp
         source/WidthParam.cpp)
 
-target_include_directories (QELM PUBLIC "${CMAKE_SOURCE_DIR}/source")
+target_include_directories (QELM PUBLIC "${PROJECT_SOURCE_DIR}/source")
 
 # Debian's JUCE includes its own LV2 URI header too late, so the URI is given here.
 target_compile_definitions (QELM
@@ -87,6 +87,6 @@ add_library (QELMShared INTERFACE)
 target_link_libraries (QELMShared INTERFACE QELM QELMBinaryData)
 target_include_directories (QELMShared INTERFACE
     $<TARGET_PROPERTY:QELM,INCLUDE_DIRECTORIES>
-    "${CMAKE_BINARY_DIR}/juce_binarydata_QELMBinaryData/JuceLibraryCode")
+    "${PROJECT_BINARY_DIR}/juce_binarydata_QELMBinaryData/JuceLibraryCode")
 target_compile_definitions (QELMShared INTERFACE
     $<TARGET_PROPERTY:QELM,COMPILE_DEFINITIONS>)
