@@ -46,6 +46,65 @@ function (qelm_write_if_changed path text)
     endif()
 endfunction()
 
+# A copy compiled from elsewhere must still find the files that the original includes by a path
+# relative to its own folder: those includes get the installed file's full path, except `keep`.
+function (qelm_pin_relative_includes text_var folder keep)
+    set (text "${${text_var}}")
+    string (REGEX MATCHALL "#include \"[^\"]+\"" directives "${text}")
+    list (REMOVE_DUPLICATES directives)
+
+    foreach (directive IN LISTS directives)
+        string (REGEX REPLACE "^#include \"([^\"]+)\"$" "\\1" included "${directive}")
+        cmake_path (APPEND folder "${included}" OUTPUT_VARIABLE beside)
+        cmake_path (NORMAL_PATH beside)
+
+        if (NOT included STREQUAL keep AND EXISTS "${beside}")
+            string (REPLACE "${directive}" "#include \"${beside}\"" text "${text}")
+        endif()
+    endforeach()
+
+    set (${text_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Every format target gets every one of JUCE's plug-in entry files through its interface target
+# juce_audio_plugin_client_<format>, and compiles the other formats' files to nothing. An entry
+# file includes its wrapper by a path relative to itself. A mended wrapper therefore goes beside a
+# copy of the entry file that only the format target compiles, and the installed entry file is
+# kept out of the targets in the plug-in's folder.
+function (qelm_use_mended_wrapper target format wrapper text_var)
+    set (client "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client")
+    set (entry_name "juce_audio_plugin_client_${format}.cpp")
+
+    get_target_property (interface_sources juce_audio_plugin_client_${format} INTERFACE_SOURCES)
+    list (FILTER interface_sources INCLUDE REGEX "/${entry_name}$")
+    list (LENGTH interface_sources found)
+
+    if (NOT found EQUAL 1)
+        message (WARNING "QELM: JUCE's ${format} target no longer compiles ${entry_name}; its wrapper is not mended")
+        return()
+    endif()
+
+    qelm_read_framework_file (entry "${interface_sources}")
+    string (FIND "${entry}" "#include \"${wrapper}\"" position)
+
+    if (position EQUAL -1)
+        message (WARNING "QELM: ${entry_name} no longer includes ${wrapper}; the wrapper is not mended")
+        return()
+    endif()
+
+    set (mended "${${text_var}}")
+    get_filename_component (wrapper_folder "${client}/${wrapper}" DIRECTORY)
+    qelm_pin_relative_includes (mended "${wrapper_folder}" "")
+    qelm_pin_relative_includes (entry "${client}" "${wrapper}")
+
+    set (folder "${QELM_FRAMEWORK_FIXES_DIR}/${target}")
+    qelm_write_if_changed ("${folder}/${wrapper}" "${mended}")
+    qelm_write_if_changed ("${folder}/${entry_name}" "${entry}")
+
+    set_source_files_properties ("${interface_sources}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources (${target} PRIVATE "${folder}/${entry_name}")
+endfunction()
+
 #==================================================================================================
 # JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping, std::vector included, in
 # every process call: an allocation on the render thread in every host. Binding a reference
@@ -77,3 +136,45 @@ function (qelm_mend_vst3_channel_mapping_copy target)
 endfunction()
 
 qelm_mend_vst3_channel_mapping_copy (QELM_VST3)
+
+#==================================================================================================
+# JUCE 7.0.5's VST3 wrapper takes the size of its private-data block from the end of a saved state
+# and subtracts it unchecked, so a state from elsewhere with a size that the data cannot hold makes
+# it read at a wild address and crash the host. A block whose size does not fit is no block that
+# the wrapper wrote: such data goes to the plug-in whole, as data without a block does.
+function (qelm_mend_vst3_private_data_size target)
+    set (wrapper "VST3/juce_VST3_Wrapper.cpp")
+    set (installed "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
+
+    if (NOT TARGET ${target} OR NOT EXISTS "${installed}")
+        return()
+    endif()
+
+    qelm_read_framework_file (text "${installed}")
+    qelm_replace_fault (text [=[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+]=] [=[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+
+                // Mended by QELM's build: a size that the data cannot hold marks no block written
+                // by this wrapper, so the data goes to the plug-in whole, as data without one does.
+                if (size < jucePrivDataIdentifierSize + 2 * sizeof (uint64)
+                     || privateDataSize > size - jucePrivDataIdentifierSize - 2 * sizeof (uint64))
+                {
+                    pluginInstance->setStateInformation (data, sizeAsInt);
+                    return;
+                }
+
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+]=] found)
+
+    if (NOT found)
+        return()
+    endif()
+
+    qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text)
+    message (STATUS "QELM: the VST3 wrapper checks the size of its private data in a saved state")
+endfunction()
+
+qelm_mend_vst3_private_data_size (QELM_VST3)
