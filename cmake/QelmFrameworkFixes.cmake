@@ -177,4 +177,49 @@ function (qelm_mend_vst3_private_data_size target)
     message (STATUS "QELM: the VST3 wrapper checks the size of its private data in a saved state")
 endfunction()
 
+#==================================================================================================
+# JUCE 7.0.5's LV2 wrapper, restoring a state: the base64 decoder sets aside as many bytes as the
+# text's size prefix says before it decodes, so a negative or impossible size throws
+# std::bad_alloc into the host.
+function (qelm_mend_lv2_client target)
+    set (wrapper "LV2/juce_LV2_Client.cpp")
+    set (installed "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
+
+    if (NOT TARGET ${target} OR NOT EXISTS "${installed}")
+        return()
+    endif()
+
+    qelm_read_framework_file (text "${installed}")
+    qelm_replace_fault (text [=[
+        String text (static_cast<const char*> (data), (size_t) size);
+        MemoryBlock block;
+        block.fromBase64Encoding (text);
+]=] [=[
+        String text (static_cast<const char*> (data), (size_t) size);
+
+        // Mended by QELM's build: a size prefix that the characters after it cannot hold (each
+        // carries six bits at most) is refused before the decoder would set that much aside.
+        if (const auto dot = text.indexOfChar ('.'); dot >= 0)
+        {
+            const auto encodedSize = (int64) text.substring (0, dot).getIntValue();
+            const auto numCharacters = (int64) (text.length() - dot - 1);
+
+            if (encodedSize < 0 || encodedSize * 4 > numCharacters * 3)
+                return LV2_STATE_ERR_UNKNOWN;
+        }
+
+        MemoryBlock block;
+        block.fromBase64Encoding (text);
+]=] found_state)
+
+    if (NOT found_state)
+        return()
+    endif()
+
+    qelm_use_mended_wrapper (${target} LV2 "${wrapper}" text)
+
+    message (STATUS "QELM: the LV2 wrapper refuses a saved state whose size its text cannot hold")
+endfunction()
+
 qelm_mend_vst3_private_data_size (QELM_VST3)
+qelm_mend_lv2_client (QELM_LV2)
