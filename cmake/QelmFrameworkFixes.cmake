@@ -178,9 +178,11 @@ function (qelm_mend_vst3_private_data_size target)
 endfunction()
 
 #==================================================================================================
-# JUCE 7.0.5's LV2 wrapper, restoring a state: the base64 decoder sets aside as many bytes as the
-# text's size prefix says before it decodes, so a negative or impossible size throws
-# std::bad_alloc into the host.
+# JUCE 7.0.5's LV2 wrapper has two faults in one file:
+# - restoring a state, the base64 decoder sets aside as many bytes as the text's size prefix says
+#   before it decodes, so a negative or impossible size throws std::bad_alloc into the host;
+# - each block longer than the one before reallocates the wrapper's audio buffer on the render
+#   thread, because it is resized keeping its content.
 function (qelm_mend_lv2_client target)
     set (wrapper "LV2/juce_LV2_Client.cpp")
     set (installed "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
@@ -212,13 +214,27 @@ function (qelm_mend_lv2_client target)
         block.fromBase64Encoding (text);
 ]=] found_state)
 
-    if (NOT found_state)
+    qelm_replace_fault (text [=[
+        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);
+]=] [=[
+        // Mended by QELM's build: keeping the content made every block longer than the one before
+        // reallocate. The inputs are copied in below, and the channels beyond them held nothing
+        // defined before either, so the memory sized for the largest block is reused instead.
+        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);
+]=] found_run)
+
+    if (NOT found_state AND NOT found_run)
         return()
     endif()
 
     qelm_use_mended_wrapper (${target} LV2 "${wrapper}" text)
 
-    message (STATUS "QELM: the LV2 wrapper refuses a saved state whose size its text cannot hold")
+    if (found_state)
+        message (STATUS "QELM: the LV2 wrapper refuses a saved state whose size its text cannot hold")
+    endif()
+    if (found_run)
+        message (STATUS "QELM: the LV2 wrapper reuses its audio buffer for blocks of any length")
+    endif()
 endfunction()
 
 qelm_mend_vst3_private_data_size (QELM_VST3)

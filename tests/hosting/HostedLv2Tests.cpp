@@ -1,5 +1,10 @@
 #include "hosting/HostingTestHelpers.h"
 
+#include "common/AllocationCounter.h"
+
+#include <numeric>
+#include <thread>
+
 #ifdef QELM_LV2_BUNDLE
 
 namespace HostingTests
@@ -129,6 +134,91 @@ TEST (HostedLv2, StateStringClaimingMoreThanItsTextHoldsIsRefusedAndAValidOneSti
         exchangeParameters (*plugin);
         EXPECT_NEAR (lv2Parameter (*plugin, "width").getValue(), 0.8125f, 1.0e-4f) << text;
     }
+}
+
+//==============================================================================
+// The wrapper keeps an audio buffer of its own; a block longer than the one before must reuse it.
+TEST (HostedLv2, GrowingAndVaryingBlocksAllocateNothingAndSoundAsFixedBlocks)
+{
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counting needs the unsanitised Linux test build";
+
+    QelmHost::PluginHost host;
+    const auto varying = openLv2 (host);
+    const auto fixed = openLv2 (host);
+    ASSERT_NE (varying, nullptr);
+    ASSERT_NE (fixed, nullptr);
+
+    // Every part of the chain but the noise, whose generator each instance seeds on its own.
+    for (auto* plugin : { varying.get(), fixed.get() })
+    {
+        prepareLv2 (*plugin);
+
+        for (const auto& [id, value] : { std::pair ("width", 0.8f), std::pair ("stereoize", 0.5f),
+                                         std::pair ("bassMono", 1.0f) })
+            lv2Parameter (*plugin, id).setValue (value);
+    }
+
+    // Doubling up to the largest block, then lengths of 0 to the largest in a fixed random order.
+    std::vector<int> sizes;
+    for (int size = 1; size <= lv2MaxBlock; size *= 2)
+        sizes.push_back (size);
+
+    juce::Random random (11);
+    for (int i = 0; i < 64; ++i)
+        sizes.push_back (random.nextInt (lv2MaxBlock + 1));
+
+    const auto perPass = std::accumulate (sizes.begin(), sizes.end(), 0);
+    const auto input = QelmHost::makeTestSignal (2, lv2Rate, 2.0 * perPass / lv2Rate);
+    ASSERT_GE (input.getNumSamples(), 2 * perPass);
+
+    juce::AudioBuffer<float> output (2, 2 * perPass), expected (2, 2 * perPass);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        output.copyFrom (channel, 0, input, channel, 0, 2 * perPass);
+        expected.copyFrom (channel, 0, input, channel, 0, 2 * perPass);
+    }
+
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < expected.getNumSamples(); start += lv2MaxBlock)
+    {
+        juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start,
+                                        juce::jmin (lv2MaxBlock, expected.getNumSamples() - start));
+        fixed->processBlock (block, midi);
+    }
+
+    std::size_t allocations = 0;
+
+    std::thread render ([&]
+    {
+        juce::MidiBuffer renderMidi;
+        int start = 0;
+
+        const auto runPass = [&]
+        {
+            for (const auto size : sizes)
+            {
+                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, size);
+                varying->processBlock (block, renderMidi);
+                start += size;
+            }
+        };
+
+        // The first pass may set up what the second reuses; the second may allocate nothing.
+        runPass();
+
+        ScopedAllocationCounter counter;
+        runPass();
+        allocations = counter.getCount();
+    });
+
+    render.join();
+    EXPECT_EQ (allocations, 0u);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (channel, i), expected.getSample (channel, i)) << "channel " << channel << ", sample " << i;
 }
 
 } // namespace HostingTests
