@@ -46,6 +46,7 @@ target_sources (QELM
         source/RotarySlidersLook.cpp
         source/SettingsPanel.cpp
         source/SideSettings.cpp
+        source/StandaloneSettings.cpp
         source/StateGuard.cpp
         source/TopBar.cpp
         source/Vectorscope.cpp
@@ -80,6 +81,13 @@ target_link_libraries (QELM
         juce::juce_recommended_warning_flags)
 
 set_target_properties (QELM PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The standalone application is our own: the framework's, with its settings file checked before
+# the framework reads it (source/StandaloneApp.cpp).
+if (TARGET QELM_Standalone)
+    target_sources (QELM_Standalone PRIVATE source/StandaloneApp.cpp)
+    target_compile_definitions (QELM_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+endif()
 
 # Everything that links the shared code (tests, benchmarks) compiles against the same
 # headers and definitions as the plug-in itself.
