@@ -8,9 +8,16 @@
 get_target_property (QELM_JUCE_MODULES_DIR juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
 set (QELM_FRAMEWORK_FIXES_DIR "${PROJECT_BINARY_DIR}/framework-fixes")
 
-# Reads an installed framework file with plain line ends, so that the faulty texts below match
-# however the file ends its lines; a change to the file configures the build again.
-function (qelm_read_framework_file out installed)
+# Reads an installed framework file for a mend of the target, with plain line ends so that the
+# faulty texts below match however the file ends its lines; a change to the file configures the
+# build again. Nothing is read when the target is not built or the file is gone.
+function (qelm_read_framework_file out target installed)
+    set (${out} "" PARENT_SCOPE)
+
+    if (NOT TARGET ${target} OR NOT EXISTS "${installed}")
+        return()
+    endif()
+
     set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${installed}")
     file (READ "${installed}" text)
     string (REPLACE "\r\n" "\n" text "${text}")
@@ -84,7 +91,7 @@ function (qelm_use_mended_wrapper target format wrapper text_var)
         return()
     endif()
 
-    qelm_read_framework_file (entry "${interface_sources}")
+    qelm_read_framework_file (entry ${target} "${interface_sources}")
     string (FIND "${entry}" "#include \"${wrapper}\"" position)
 
     if (position EQUAL -1)
@@ -112,13 +119,8 @@ endfunction()
 # folder ahead of the installed modules on the VST3 target's include path replaces it there alone.
 function (qelm_mend_vst3_channel_mapping_copy target)
     set (relative "juce_audio_processors/format_types/juce_VST3Common.h")
-    set (installed "${QELM_JUCE_MODULES_DIR}/${relative}")
 
-    if (NOT TARGET ${target} OR NOT EXISTS "${installed}")
-        return()
-    endif()
-
-    qelm_read_framework_file (text "${installed}")
+    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/${relative}")
     qelm_replace_fault (text
         "const auto mapping = map[busIndex];"
         "const auto& mapping = map[busIndex];"
@@ -144,13 +146,8 @@ qelm_mend_vst3_channel_mapping_copy (QELM_VST3)
 # the wrapper wrote: such data goes to the plug-in whole, as data without a block does.
 function (qelm_mend_vst3_private_data_size target)
     set (wrapper "VST3/juce_VST3_Wrapper.cpp")
-    set (installed "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
 
-    if (NOT TARGET ${target} OR NOT EXISTS "${installed}")
-        return()
-    endif()
-
-    qelm_read_framework_file (text "${installed}")
+    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
     qelm_replace_fault (text [=[
                 privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
@@ -185,13 +182,8 @@ endfunction()
 #   thread, because it is resized keeping its content.
 function (qelm_mend_lv2_client target)
     set (wrapper "LV2/juce_LV2_Client.cpp")
-    set (installed "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
 
-    if (NOT TARGET ${target} OR NOT EXISTS "${installed}")
-        return()
-    endif()
-
-    qelm_read_framework_file (text "${installed}")
+    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
     qelm_replace_fault (text [=[
         String text (static_cast<const char*> (data), (size_t) size);
         MemoryBlock block;
