@@ -1,48 +1,233 @@
 # Mends for faults of the installed JUCE that reach our users. Each one writes a corrected copy of
-# a framework header into the build tree only when the installed header still holds the fault, so
-# a fixed JUCE builds unchanged; nothing of the framework's is kept in this repository.
+# a framework file into the build tree only when the installed file still holds the faulty text,
+# so a fixed JUCE builds unchanged; nothing of the framework's is kept in this repository.
+#
+# Everything here is relative to this project's own folders, so that it also works when QELM is
+# built as part of a larger project.
 
 get_target_property (QELM_JUCE_MODULES_DIR juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
+set (QELM_FRAMEWORK_FIXES_DIR "${PROJECT_BINARY_DIR}/framework-fixes")
 
+# Reads an installed framework file for a mend of the target, with plain line ends so that the
+# faulty texts below match however the file ends its lines; a change to the file configures the
+# build again. Nothing is read when the target is not built or the file is gone.
+function (qelm_read_framework_file out target installed)
+    set (${out} "" PARENT_SCOPE)
+
+    if (NOT TARGET ${target} OR NOT EXISTS "${installed}")
+        return()
+    endif()
+
+    set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${installed}")
+    file (READ "${installed}" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+    set (${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Replaces the faulty text in the variable named text_var when it occurs there exactly once, and
+# tells whether it did.
+function (qelm_replace_fault text_var faulty corrected found_var)
+    set (text "${${text_var}}")
+    set (${found_var} FALSE PARENT_SCOPE)
+
+    string (FIND "${text}" "${faulty}" first)
+    string (FIND "${text}" "${faulty}" last REVERSE)
+
+    if (first EQUAL -1 OR NOT first EQUAL last)
+        return()
+    endif()
+
+    string (REPLACE "${faulty}" "${corrected}" text "${text}")
+    set (${text_var} "${text}" PARENT_SCOPE)
+    set (${found_var} TRUE PARENT_SCOPE)
+endfunction()
+
+# Rewritten only when it differs, so that configuring again rebuilds nothing.
+function (qelm_write_if_changed path text)
+    set (current "")
+    if (EXISTS "${path}")
+        file (READ "${path}" current)
+    endif()
+    if (NOT current STREQUAL text)
+        file (WRITE "${path}" "${text}")
+    endif()
+endfunction()
+
+# A copy compiled from elsewhere must still find the files that the original includes by a path
+# relative to its own folder: those includes get the installed file's full path, except `keep`.
+function (qelm_pin_relative_includes text_var folder keep)
+    set (text "${${text_var}}")
+    string (REGEX MATCHALL "#include \"[^\"]+\"" directives "${text}")
+    list (REMOVE_DUPLICATES directives)
+
+    foreach (directive IN LISTS directives)
+        string (REGEX REPLACE "^#include \"([^\"]+)\"$" "\\1" included "${directive}")
+        cmake_path (APPEND folder "${included}" OUTPUT_VARIABLE beside)
+        cmake_path (NORMAL_PATH beside)
+
+        if (NOT included STREQUAL keep AND EXISTS "${beside}")
+            string (REPLACE "${directive}" "#include \"${beside}\"" text "${text}")
+        endif()
+    endforeach()
+
+    set (${text_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Every format target gets every one of JUCE's plug-in entry files through its interface target
+# juce_audio_plugin_client_<format>, and compiles the other formats' files to nothing. An entry
+# file includes its wrapper by a path relative to itself. A mended wrapper therefore goes beside a
+# copy of the entry file that only the format target compiles, and the installed entry file is
+# kept out of the targets in the plug-in's folder.
+function (qelm_use_mended_wrapper target format wrapper text_var)
+    set (client "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client")
+    set (entry_name "juce_audio_plugin_client_${format}.cpp")
+
+    get_target_property (interface_sources juce_audio_plugin_client_${format} INTERFACE_SOURCES)
+    list (FILTER interface_sources INCLUDE REGEX "/${entry_name}$")
+    list (LENGTH interface_sources found)
+
+    if (NOT found EQUAL 1)
+        message (WARNING "QELM: JUCE's ${format} target no longer compiles ${entry_name}; its wrapper is not mended")
+        return()
+    endif()
+
+    qelm_read_framework_file (entry ${target} "${interface_sources}")
+    string (FIND "${entry}" "#include \"${wrapper}\"" position)
+
+    if (position EQUAL -1)
+        message (WARNING "QELM: ${entry_name} no longer includes ${wrapper}; the wrapper is not mended")
+        return()
+    endif()
+
+    set (mended "${${text_var}}")
+    get_filename_component (wrapper_folder "${client}/${wrapper}" DIRECTORY)
+    qelm_pin_relative_includes (mended "${wrapper_folder}" "")
+    qelm_pin_relative_includes (entry "${client}" "${wrapper}")
+
+    set (folder "${QELM_FRAMEWORK_FIXES_DIR}/${target}")
+    qelm_write_if_changed ("${folder}/${wrapper}" "${mended}")
+    qelm_write_if_changed ("${folder}/${entry_name}" "${entry}")
+
+    set_source_files_properties ("${interface_sources}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources (${target} PRIVATE "${folder}/${entry_name}")
+endfunction()
+
+#==================================================================================================
 # JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping, std::vector included, in
 # every process call: an allocation on the render thread in every host. Binding a reference
 # instead leaves the behaviour as it is. The wrapper includes the header with angle brackets, so a
 # folder ahead of the installed modules on the VST3 target's include path replaces it there alone.
 function (qelm_mend_vst3_channel_mapping_copy target)
     set (relative "juce_audio_processors/format_types/juce_VST3Common.h")
-    set (installed "${QELM_JUCE_MODULES_DIR}/${relative}")
-    set (faulty "const auto mapping = map[busIndex];")
 
-    if (NOT TARGET ${target} OR NOT EXISTS "${installed}")
+    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/${relative}")
+    qelm_replace_fault (text
+        "const auto mapping = map[busIndex];"
+        "const auto& mapping = map[busIndex];"
+        found)
+
+    if (NOT found)
         return()
     endif()
 
-    # A change to the installed header configures the build again.
-    set_property (DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${installed}")
-
-    file (READ "${installed}" text)
-    string (FIND "${text}" "${faulty}" position)
-
-    if (position EQUAL -1)
-        return()
-    endif()
-
-    string (REPLACE "${faulty}" "const auto& mapping = map[busIndex];" text "${text}")
-
-    set (folder "${CMAKE_BINARY_DIR}/framework-fixes/vst3")
-    set (written "${folder}/${relative}")
-
-    # Rewritten only when it differs, so that configuring again rebuilds nothing.
-    set (current "")
-    if (EXISTS "${written}")
-        file (READ "${written}" current)
-    endif()
-    if (NOT current STREQUAL text)
-        file (WRITE "${written}" "${text}")
-    endif()
+    set (folder "${QELM_FRAMEWORK_FIXES_DIR}/vst3")
+    qelm_write_if_changed ("${folder}/${relative}" "${text}")
 
     target_include_directories (${target} BEFORE PRIVATE "${folder}")
     message (STATUS "QELM: the VST3 wrapper uses a copy of ${relative} without the per-block allocation")
 endfunction()
 
 qelm_mend_vst3_channel_mapping_copy (QELM_VST3)
+
+#==================================================================================================
+# JUCE 7.0.5's VST3 wrapper takes the size of its private-data block from the end of a saved state
+# and subtracts it unchecked, so a state from elsewhere with a size that the data cannot hold makes
+# it read at a wild address and crash the host. A block whose size does not fit is no block that
+# the wrapper wrote: such data goes to the plug-in whole, as data without a block does.
+function (qelm_mend_vst3_private_data_size target)
+    set (wrapper "VST3/juce_VST3_Wrapper.cpp")
+
+    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
+    qelm_replace_fault (text [=[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+]=] [=[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+
+                // Mended by QELM's build: a size that the data cannot hold marks no block written
+                // by this wrapper, so the data goes to the plug-in whole, as data without one does.
+                if (size < jucePrivDataIdentifierSize + 2 * sizeof (uint64)
+                     || privateDataSize > size - jucePrivDataIdentifierSize - 2 * sizeof (uint64))
+                {
+                    pluginInstance->setStateInformation (data, sizeAsInt);
+                    return;
+                }
+
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+]=] found)
+
+    if (NOT found)
+        return()
+    endif()
+
+    qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text)
+    message (STATUS "QELM: the VST3 wrapper checks the size of its private data in a saved state")
+endfunction()
+
+#==================================================================================================
+# JUCE 7.0.5's LV2 wrapper has two faults in one file:
+# - restoring a state, the base64 decoder sets aside as many bytes as the text's size prefix says
+#   before it decodes, so a negative or impossible size throws std::bad_alloc into the host;
+# - each block longer than the one before reallocates the wrapper's audio buffer on the render
+#   thread, because it is resized keeping its content.
+function (qelm_mend_lv2_client target)
+    set (wrapper "LV2/juce_LV2_Client.cpp")
+
+    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
+    qelm_replace_fault (text [=[
+        String text (static_cast<const char*> (data), (size_t) size);
+        MemoryBlock block;
+        block.fromBase64Encoding (text);
+]=] [=[
+        String text (static_cast<const char*> (data), (size_t) size);
+
+        // Mended by QELM's build: a size prefix that the characters after it cannot hold (each
+        // carries six bits at most) is refused before the decoder would set that much aside.
+        if (const auto dot = text.indexOfChar ('.'); dot >= 0)
+        {
+            const auto encodedSize = (int64) text.substring (0, dot).getIntValue();
+            const auto numCharacters = (int64) (text.length() - dot - 1);
+
+            if (encodedSize < 0 || encodedSize * 4 > numCharacters * 3)
+                return LV2_STATE_ERR_UNKNOWN;
+        }
+
+        MemoryBlock block;
+        block.fromBase64Encoding (text);
+]=] found_state)
+
+    qelm_replace_fault (text [=[
+        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);
+]=] [=[
+        // Mended by QELM's build: keeping the content made every block longer than the one before
+        // reallocate. The inputs are copied in below, and the channels beyond them held nothing
+        // defined before either, so the memory sized for the largest block is reused instead.
+        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);
+]=] found_run)
+
+    if (NOT found_state AND NOT found_run)
+        return()
+    endif()
+
+    qelm_use_mended_wrapper (${target} LV2 "${wrapper}" text)
+
+    if (found_state)
+        message (STATUS "QELM: the LV2 wrapper refuses a saved state whose size its text cannot hold")
+    endif()
+    if (found_run)
+        message (STATUS "QELM: the LV2 wrapper reuses its audio buffer for blocks of any length")
+    endif()
+endfunction()
+
+qelm_mend_vst3_private_data_size (QELM_VST3)
+qelm_mend_lv2_client (QELM_LV2)

@@ -6,7 +6,7 @@ if (APPLE)
     set (QELM_FORMATS AU VST3 Standalone)
 endif()
 
-juce_add_module ("${CMAKE_SOURCE_DIR}/modules/QN_Components")
+juce_add_module ("${PROJECT_SOURCE_DIR}/modules/QN_Components")
 
 juce_add_plugin (QELM
     PRODUCT_NAME "QELM"
@@ -46,13 +46,14 @@ target_sources (QELM
         source/RotarySlidersLook.cpp
         source/SettingsPanel.cpp
         source/SideSettings.cpp
+        source/StandaloneSettings.cpp
         source/StateGuard.cpp
         source/TopBar.cpp
         source/Vectorscope.cpp
         source/dsp/BandSplitter.cpp
         source/WidthParam.cpp)
 
-target_include_directories (QELM PUBLIC "${CMAKE_SOURCE_DIR}/source")
+target_include_directories (QELM PUBLIC "${PROJECT_SOURCE_DIR}/source")
 
 # Debian's JUCE includes its own LV2 URI header too late, so the URI is given here.
 target_compile_definitions (QELM
@@ -81,12 +82,19 @@ target_link_libraries (QELM
 
 set_target_properties (QELM PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
+# The standalone application is our own: the framework's, with its settings file checked before
+# the framework reads it (source/StandaloneApp.cpp).
+if (TARGET QELM_Standalone)
+    target_sources (QELM_Standalone PRIVATE source/StandaloneApp.cpp)
+    target_compile_definitions (QELM_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+endif()
+
 # Everything that links the shared code (tests, benchmarks) compiles against the same
 # headers and definitions as the plug-in itself.
 add_library (QELMShared INTERFACE)
 target_link_libraries (QELMShared INTERFACE QELM QELMBinaryData)
 target_include_directories (QELMShared INTERFACE
     $<TARGET_PROPERTY:QELM,INCLUDE_DIRECTORIES>
-    "${CMAKE_BINARY_DIR}/juce_binarydata_QELMBinaryData/JuceLibraryCode")
+    "${PROJECT_BINARY_DIR}/juce_binarydata_QELMBinaryData/JuceLibraryCode")
 target_compile_definitions (QELMShared INTERFACE
     $<TARGET_PROPERTY:QELM,COMPILE_DEFINITIONS>)

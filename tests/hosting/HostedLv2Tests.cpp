@@ -1,9 +1,67 @@
 #include "hosting/HostingTestHelpers.h"
 
+#include "common/AllocationCounter.h"
+
+#include <numeric>
+#include <thread>
+
 #ifdef QELM_LV2_BUNDLE
 
 namespace HostingTests
 {
+
+namespace
+{
+constexpr double lv2Rate = 48000.0;
+constexpr int lv2MaxBlock = 512;
+
+std::unique_ptr<juce::AudioPluginInstance> openLv2 (QelmHost::PluginHost& host)
+{
+    juce::String error;
+    auto plugin = host.open (juce::File (QELM_LV2_BUNDLE), lv2Rate, lv2MaxBlock, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+
+juce::AudioProcessorParameter& lv2Parameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    auto* found = QelmHost::findParameter (plugin, QelmHost::getParameterIds (plugin), id);
+
+    if (found == nullptr)
+        throw std::runtime_error (("no parameter " + id).toStdString());
+
+    return *found;
+}
+
+/** Stereo at 48 kHz, prepared for blocks of up to lv2MaxBlock samples. */
+void prepareLv2 (juce::AudioPluginInstance& plugin)
+{
+    ASSERT_TRUE (QelmHost::setChannelCount (plugin, 2));
+    plugin.prepareToPlay (lv2Rate, lv2MaxBlock);
+}
+
+/** JUCE's LV2 hosting exchanges parameter changes with the plug-in in its processing call. */
+void exchangeParameters (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> silence (2, 16);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (silence, midi);
+}
+
+/** The state text with the plug-in's own state string replaced. */
+juce::String withStateString (const juce::String& turtle, const juce::String& replacement)
+{
+    const auto key = turtle.indexOf (":StateString>");
+    const auto open = key < 0 ? -1 : turtle.indexOfChar (key, '"');
+    const auto close = open < 0 ? -1 : turtle.indexOfChar (open + 1, '"');
+
+    if (close < 0)
+        return {};
+
+    return turtle.substring (0, open + 1) + replacement + turtle.substring (close);
+}
+} // namespace
 
 // JUCE's LV2 hosting finds plug-ins by URI only; the host loads the bundle's folder for it.
 TEST (HostedLv2, LoadsWithAllFifteenParametersAndPassesAudioWhenBypassed)
@@ -40,6 +98,127 @@ TEST (HostedLv2, LoadsWithAllFifteenParametersAndPassesAudioWhenBypassed)
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_EQ (output.getSample (channel, i), input.getSample (channel, i)) << channel << ", " << i;
+}
+
+//==============================================================================
+// The wrapper's base64 decoder sets aside the size that the state string names before it decodes.
+TEST (HostedLv2, StateStringClaimingMoreThanItsTextHoldsIsRefusedAndAValidOneStillLoads)
+{
+    QelmHost::PluginHost host;
+    const auto plugin = openLv2 (host);
+    ASSERT_NE (plugin, nullptr);
+    prepareLv2 (*plugin);
+
+    lv2Parameter (*plugin, "width").setValue (0.8125f);
+    exchangeParameters (*plugin);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    const auto valid = state.toString();
+
+    const char* impossible[] = { "-1.A", "-2147483648.AAAA", "-7.", "4.AAA", "1000.AAAA" };
+
+    for (const auto* text : impossible)
+    {
+        const auto turtle = withStateString (valid, text);
+        ASSERT_TRUE (turtle.isNotEmpty()) << valid;
+
+        lv2Parameter (*plugin, "width").setValue (0.25f);
+        exchangeParameters (*plugin);
+
+        plugin->setStateInformation (turtle.toRawUTF8(), (int) turtle.getNumBytesAsUTF8());
+        exchangeParameters (*plugin);
+        EXPECT_NEAR (lv2Parameter (*plugin, "width").getValue(), 0.25f, 1.0e-4f) << text;
+
+        plugin->setStateInformation (valid.toRawUTF8(), (int) valid.getNumBytesAsUTF8());
+        exchangeParameters (*plugin);
+        EXPECT_NEAR (lv2Parameter (*plugin, "width").getValue(), 0.8125f, 1.0e-4f) << text;
+    }
+}
+
+//==============================================================================
+// The wrapper keeps an audio buffer of its own; a block longer than the one before must reuse it.
+TEST (HostedLv2, GrowingAndVaryingBlocksAllocateNothingAndSoundAsFixedBlocks)
+{
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counting needs the unsanitised Linux test build";
+
+    QelmHost::PluginHost host;
+    const auto varying = openLv2 (host);
+    const auto fixed = openLv2 (host);
+    ASSERT_NE (varying, nullptr);
+    ASSERT_NE (fixed, nullptr);
+
+    // Every part of the chain but the noise, whose generator each instance seeds on its own.
+    for (auto* plugin : { varying.get(), fixed.get() })
+    {
+        prepareLv2 (*plugin);
+
+        for (const auto& [id, value] : { std::pair ("width", 0.8f), std::pair ("stereoize", 0.5f),
+                                         std::pair ("bassMono", 1.0f) })
+            lv2Parameter (*plugin, id).setValue (value);
+    }
+
+    // Doubling up to the largest block, then lengths of 0 to the largest in a fixed random order.
+    std::vector<int> sizes;
+    for (int size = 1; size <= lv2MaxBlock; size *= 2)
+        sizes.push_back (size);
+
+    juce::Random random (11);
+    for (int i = 0; i < 64; ++i)
+        sizes.push_back (random.nextInt (lv2MaxBlock + 1));
+
+    const auto perPass = std::accumulate (sizes.begin(), sizes.end(), 0);
+    const auto input = QelmHost::makeTestSignal (2, lv2Rate, 2.0 * perPass / lv2Rate);
+    ASSERT_GE (input.getNumSamples(), 2 * perPass);
+
+    juce::AudioBuffer<float> output (2, 2 * perPass), expected (2, 2 * perPass);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        output.copyFrom (channel, 0, input, channel, 0, 2 * perPass);
+        expected.copyFrom (channel, 0, input, channel, 0, 2 * perPass);
+    }
+
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < expected.getNumSamples(); start += lv2MaxBlock)
+    {
+        juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start,
+                                        juce::jmin (lv2MaxBlock, expected.getNumSamples() - start));
+        fixed->processBlock (block, midi);
+    }
+
+    std::size_t allocations = 0;
+
+    std::thread render ([&]
+    {
+        juce::MidiBuffer renderMidi;
+        int start = 0;
+
+        const auto runPass = [&]
+        {
+            for (const auto size : sizes)
+            {
+                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, size);
+                varying->processBlock (block, renderMidi);
+                start += size;
+            }
+        };
+
+        // The first pass may set up what the second reuses; the second may allocate nothing.
+        runPass();
+
+        ScopedAllocationCounter counter;
+        runPass();
+        allocations = counter.getCount();
+    });
+
+    render.join();
+    EXPECT_EQ (allocations, 0u);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (channel, i), expected.getSample (channel, i)) << "channel " << channel << ", sample " << i;
 }
 
 } // namespace HostingTests

@@ -2,6 +2,11 @@
 
 #include "common/AllocationCounter.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <limits>
 #include <thread>
 
@@ -22,6 +27,59 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
 
     return true;
 }
+
+/** A stream into memory set aside beforehand: writing to it allocates nothing. */
+class PresizedStream : public Steinberg::IBStream
+{
+public:
+    explicit PresizedStream (size_t capacity) : bytes (capacity) {}
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    // Lives on the test's stack; the plug-in only borrows it.
+    Steinberg::uint32 PLUGIN_API addRef() override  { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Steinberg::tresult PLUGIN_API read (void*, Steinberg::int32, Steinberg::int32* numRead) override
+    {
+        if (numRead != nullptr)
+            *numRead = 0;
+
+        return Steinberg::kNotImplemented;
+    }
+
+    Steinberg::tresult PLUGIN_API write (void* data, Steinberg::int32 numBytes, Steinberg::int32* numWritten) override
+    {
+        const auto count = (size_t) juce::jlimit (0, (int) (bytes.size() - used), (int) numBytes);
+        std::memcpy (bytes.data() + used, data, count);
+        used += count;
+
+        if (numWritten != nullptr)
+            *numWritten = (Steinberg::int32) count;
+
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64, Steinberg::int32, Steinberg::int64*) override { return Steinberg::kNotImplemented; }
+
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* position) override
+    {
+        if (position != nullptr)
+            *position = (Steinberg::int64) used;
+
+        return Steinberg::kResultOk;
+    }
+
+    size_t getNumBytesWritten() const noexcept { return used; }
+
+private:
+    std::vector<char> bytes;
+    size_t used = 0;
+};
 } // namespace
 
 //==============================================================================
@@ -61,6 +119,40 @@ protected:
     }
 };
 
+// The plug-in is a library of its own: its allocations are counted only while this binary's
+// allocation functions reach it (see tests/CMakeLists.txt). Without this control, a count that
+// could no longer see them would pass the test below by reading 0.
+TEST_F (HostedRealtime, AllocationCounterSeesThePluginsOwnAllocations)
+{
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counting needs the unsanitised Linux test build";
+
+    // The component's own call, without the host's state handling around it.
+    struct FindComponent : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } find;
+
+    plugin->getExtensions (find);
+    auto* component = find.component;
+    ASSERT_NE (component, nullptr);
+
+    PresizedStream stream (1 << 20);
+    std::size_t allocations = 0;
+
+    {
+        ScopedAllocationCounter counter;
+        ASSERT_EQ (component->getState (&stream), Steinberg::kResultOk);
+        allocations = counter.getCount();
+    }
+
+    ASSERT_GT (stream.getNumBytesWritten(), 0u);
+    EXPECT_GT (allocations, 0u);
+}
+
+// Only allocations are counted in this binary, not lock calls: it does not wrap the locking
+// functions, and the framework's wrappers take the processor's callback lock in every block.
 TEST_F (HostedRealtime, ProcessingAllocatesNothingOnTheRenderThread)
 {
     if (! ScopedAllocationCounter::isAvailable())
