@@ -250,7 +250,7 @@ TEST_F (CustomThemeMenuTest, EveryStoredColourReadsBackAsItself)
 
         const auto stored = preferences.getUserSettings()->getValue ("custom_theme_dimmed");
         EXPECT_EQ (stored, c.stored);
-        EXPECT_EQ (CustomThemeMenu::colourFromStoredText (stored).getARGB(), c.colour) << c.stored;
+        EXPECT_EQ (QN::colourFromStoredText (stored).getARGB(), c.colour) << c.stored;
     }
 }
 

@@ -100,13 +100,6 @@ void CustomThemeMenu::resized()
 }
 
 //==============================================================================
-juce::Colour CustomThemeMenu::colourFromStoredText (const juce::String& text)
-{
-    const auto colour = juce::Colour::fromString (text);
-    const auto digits = text.retainCharacters ("0123456789abcdefABCDEF").length();
-    return digits == 6 ? colour.withAlpha ((juce::uint8) 0xff) : colour;
-}
-
 void CustomThemeMenu::saveCustomColours()
 {
     const juce::Colour stored[] { customColours.background, customColours.text, customColours.dimmed,
@@ -114,15 +107,8 @@ void CustomThemeMenu::saveCustomColours()
 
     for (size_t i = 0; i < colourKeys.size(); ++i)
     {
-        // Lower-case ARGB without leading zeros, the form the editor reads back. Six digits
-        // would read back as opaque, so a fully transparent colour keeps its alpha digits.
-        auto text = juce::String::toHexString (stored[i].getARGB());
-
-        if (text.length() == 6)
-            text = "00" + text;
-
         if (auto* settings = preferences.getUserSettings())
-            settings->setValue (colourKeys[i], text);
+            settings->setValue (colourKeys[i], storedColourText (stored[i]));
 
         preferences.saveIfNeeded();
     }
