@@ -189,18 +189,18 @@ void SettingsPanel::resized()
 
     // The rows are cut from the top of the content area, which keeps only the logo's part.
     auto& area = contentArea;
-    versionLabelArea = area.removeFromTop (QN::truncatedShare ((float) area.getHeight(), 4.0f));
+    versionLabelArea = area.removeFromTop (QN::pixelsDividedBy ((float) area.getHeight(), 4.0f));
     versionLabel.setFont (QN::getFontDaysOne ((float) versionLabelArea.getHeight() * 0.5f));
 
     const auto x = area.getX();
     const auto cw = area.getWidth();
-    const auto indent = QN::truncatedShare ((float) cw, 12.0f);
-    const auto rowH = QN::truncatedShare ((float) area.getHeight(), 5.2f);
+    const auto indent = QN::pixelsDividedBy ((float) cw, 12.0f);
+    const auto rowH = QN::pixelsDividedBy ((float) area.getHeight(), 5.2f);
     const auto captionFont = QN::getFontDaysOne ((float) rowH / 1.55f);
 
-    const auto labelW = juce::jmin (cw, QN::truncatedShare ((float) cw, 3.5f));
+    const auto labelW = juce::jmin (cw, QN::pixelsDividedBy ((float) cw, 3.5f));
     const auto rw = cw - labelW;
-    const auto boxW = rw - juce::jmin (rw, QN::truncatedShare ((float) rw, 20.0f));
+    const auto boxW = rw - juce::jmin (rw, QN::pixelsDividedBy ((float) rw, 20.0f));
 
     const auto themeRow = area.removeFromTop (rowH);
     guiLabelArea = { x + indent, themeRow.getY(), labelW, rowH };
@@ -212,14 +212,14 @@ void SettingsPanel::resized()
     fpsLabel.setFont (captionFont);
     const juce::Rectangle<int> fpsBoxStrip (x + labelW, fpsRow.getY(), boxW, fpsRow.getHeight());
 
-    logoComponentArea = shrunk (area, QN::truncatedShare ((float) area.getWidth(), 8.0f),
-                                QN::truncatedShare ((float) area.getHeight(), 7.0f));
+    logoComponentArea = shrunk (area, QN::pixelsDividedBy ((float) area.getWidth(), 8.0f),
+                                QN::pixelsDividedBy ((float) area.getHeight(), 7.0f));
 
     // The gear sits inside the theme box, over the place of its arrows; a row of no height gives no gear.
     const auto rwf = (float) rw;
-    const auto b = juce::jmin (rw, QN::truncatedShare (rwf, rwf / (float) rowH));
-    const auto r = QN::truncatedShare ((float) b, 3.5f);
-    customThemeButtonArea = { x + cw - QN::truncatedShare (rwf, 7.5f) - b + r, themeRow.getY() + r,
+    const auto b = juce::jmin (rw, QN::pixelsDividedBy (rwf, rwf / (float) rowH));
+    const auto r = QN::pixelsDividedBy ((float) b, 3.5f);
+    customThemeButtonArea = { x + cw - QN::pixelsDividedBy (rwf, 7.5f) - b + r, themeRow.getY() + r,
                               juce::jmax (0, b - 2 * r), juce::jmax (0, rowH - 2 * r) };
 
     logo.leftLinkDivisor = 2.5f;

@@ -37,16 +37,16 @@ void TopBar::resized()
 
     area = { 0, 0, w, h };
 
-    const auto a = QN::truncatedShare ((float) w, 10.0f);
+    const auto a = QN::pixelsDividedBy ((float) w, 10.0f);
     bypassButtonBounds = area.removeFromLeft (a);
     settingsButtonBounds = area.removeFromRight (a);
 
-    const auto d = QN::truncatedShare ((float) area.getWidth(), 4.0f);
+    const auto d = QN::pixelsDividedBy ((float) area.getWidth(), 4.0f);
     leftLineBounds = area.removeFromLeft (d);
     rightLineBounds = area.removeFromRight (d);
     titleBounds = area;
 
-    const auto v = QN::truncatedShare ((float) h, 4.0f);
+    const auto v = QN::pixelsDividedBy ((float) h, 4.0f);
 
     for (auto* bounds : { &bypassButtonBounds, &settingsButtonBounds })
     {
@@ -54,8 +54,8 @@ void TopBar::resized()
         bounds->removeFromBottom (v);
     }
 
-    leftLineBounds.removeFromLeft (QN::truncatedShare ((float) leftLineBounds.getWidth(), 7.0f));
-    rightLineBounds.removeFromRight (QN::truncatedShare ((float) rightLineBounds.getWidth(), 7.0f));
+    leftLineBounds.removeFromLeft (QN::pixelsDividedBy ((float) leftLineBounds.getWidth(), 7.0f));
+    rightLineBounds.removeFromRight (QN::pixelsDividedBy ((float) rightLineBounds.getWidth(), 7.0f));
 
     bypassAllButton.setBounds (bypassButtonBounds);
     settingsButton.setBounds (settingsButtonBounds);

@@ -52,13 +52,13 @@ void CustomThemeMenu::paint (juce::Graphics& g)
 void CustomThemeMenu::resized()
 {
     const auto height = (float) getHeight();
-    cornerSize = boundedShare (height, cornerDivisor);
-    outlineThickness = boundedShare (height, outlineDivisor);
+    cornerSize = lengthDividedBy (height, cornerDivisor);
+    outlineThickness = lengthDividedBy (height, outlineDivisor);
 
     OverlayPanel::resized();
 
-    const auto mx = truncatedShare ((float) contentArea.getWidth(), marginXDivisor);
-    const auto my = truncatedShare ((float) contentArea.getHeight(), marginYDivisor);
+    const auto mx = pixelsDividedBy ((float) contentArea.getWidth(), marginXDivisor);
+    const auto my = pixelsDividedBy ((float) contentArea.getHeight(), marginYDivisor);
     layoutArea = { contentArea.getX() + mx, contentArea.getY() + my,
                    juce::jmax (0, contentArea.getWidth() - 2 * mx),
                    juce::jmax (0, contentArea.getHeight() - 2 * my) };
@@ -81,7 +81,7 @@ void CustomThemeMenu::resized()
 
     rowBounds[3] = layoutArea.removeFromTop (rowHeight);
 
-    const auto gap = truncatedShare ((float) rowBounds[0].getHeight(), rowGapDivisor);
+    const auto gap = pixelsDividedBy ((float) rowBounds[0].getHeight(), rowGapDivisor);
 
     for (auto& row : rowBounds)
     {
