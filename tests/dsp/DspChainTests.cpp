@@ -106,6 +106,16 @@ double expectedNoisePower (double amount, double lowCut, double highCut)
     return peak * peak / 12.0 * noisePowerGain (lowCutHz (lowCut), lowCutHz (highCut), noiseRate);
 }
 
+/** length samples of silence but for sample 0, which is height on both channels. */
+juce::AudioBuffer<float> impulse (int length, float height)
+{
+    juce::AudioBuffer<float> signal (2, length);
+    signal.clear();
+    signal.setSample (0, 0, height);
+    signal.setSample (1, 0, height);
+    return signal;
+}
+
 struct AnyLayoutProcessor : QELMAudioProcessor
 {
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
@@ -209,10 +219,7 @@ TEST (DspChain, StereoizeDelayFollowsTheRate)
         host.set ("stereoize", 1.0f);
 
         const auto delay = expectedDelay (rate);
-        juce::AudioBuffer<float> signal (2, 2048);
-        signal.clear();
-        signal.setSample (0, 0, 1.0f);
-        signal.setSample (1, 0, 1.0f);
+        auto signal = impulse (2048, 1.0f);
         host.processInBlocks (signal, 100);
 
         for (int n = 0; n < 2048; ++n)
@@ -326,10 +333,7 @@ TEST (DspChain, BypassAllLeavesAudioAndMetersAloneAndFreezesTheChain)
     host.set ("noiseMidAmt", 1.0f);
 
     // An impulse enters the delay line, then the chain is bypassed for longer than the delay.
-    juce::AudioBuffer<float> first (2, 10);
-    first.clear();
-    first.setSample (0, 0, 0.5f);
-    first.setSample (1, 0, 0.5f);
+    auto first = impulse (10, 0.5f);
     host.set ("noiseMidAmt", 0.0f);
     host.process (first);
     Host::drain (host.owner->vectorscopeQueue);
@@ -437,10 +441,7 @@ TEST (DspChainNoise, StopsAtMinus96DbAfterTheReleaseTime)
         host.set ("noiseMidAmt", 1.0f);
         host.set ("noiseSideAmt", 1.0f);
 
-        juce::AudioBuffer<float> signal (2, 60000);
-        signal.clear();
-        signal.setSample (0, 0, 1.0f);
-        signal.setSample (1, 0, 1.0f);
+        auto signal = impulse (60000, 1.0f);
         host.processInBlocks (signal, 512);
 
         // After the first sample the input is silent, so the sum of the channels carries only the
