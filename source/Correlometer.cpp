@@ -44,8 +44,7 @@ void Correlometer::paint (juce::Graphics& g)
     g.drawText ("1", rightLabelArea, juce::Justification::centred, true);
 
     drainQueue();
-
-    correlation = juce::jlimit (-1.0f, 1.0f, correlation);
+    const auto correlation = estimator.getCorrelation();
 
     const auto half = barArea.getWidth() / 2.0f;
     const auto centre = barArea.getX() + half;
@@ -67,7 +66,7 @@ void Correlometer::drainQueue() noexcept
 
     while (audioProcessor.correlometerQueue.tryDequeue (pair))
     {
-        process (pair);
+        estimator.push (pair.first, pair.second);
 
         // The count runs on across paints, so a long backlog is spread over several of them.
         if (++drainCounter >= maxPairsPerDrain)
@@ -76,33 +75,4 @@ void Correlometer::drainQueue() noexcept
             break;
         }
     }
-}
-
-void Correlometer::process (Pair pair) noexcept
-{
-    auto left = pair.first;
-    auto right = pair.second;
-
-    // A running sum that once turns non-finite never recovers, so a pair that could make it
-    // so (NaN, infinity or an absurd level) enters the windows as silence instead.
-    if (! (std::abs (left) <= maxSampleMagnitude && std::abs (right) <= maxSampleMagnitude))
-        left = right = 0.0f;
-
-    crossWindow.update (left * right);
-    leftWindow.update (left * left);
-    rightWindow.update (right * right);
-
-    const auto gatedMean = [] (RunningWindow& window)
-    {
-        if (window.mean < powerThreshold)
-            window.mean = 0.0f;
-
-        return window.mean;
-    };
-
-    const auto a = gatedMean (leftWindow);
-    const auto b = gatedMean (rightWindow);
-
-    // The product of the roots, not the root of the product, which overflows for loud means.
-    correlation = (a == 0.0f || b == 0.0f) ? 0.0f : crossWindow.mean / (std::sqrt (a) * std::sqrt (b));
 }

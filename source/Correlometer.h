@@ -1,14 +1,14 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "RunningWindow.h"
+#include "dsp/CorrelationEstimator.h"
 
 //==============================================================================
 /** The correlation strip: a bar from the centre of a rounded box, from -1 (opposite
     polarity) through 0 to 1 (identical channels), computed over the last 10,000 pairs.
 
-    Each paint drains the processor's correlation queue; the three windows it needs are
-    built with the component, so painting never grows them.
+    Each paint drains the processor's correlation queue into its estimator, which is built with
+    the component, so painting never allocates for it.
 */
 class Correlometer : public juce::Component
 {
@@ -22,11 +22,9 @@ public:
     void resized() override;
 
     //==============================================================================
-    float getCorrelation() const noexcept { return correlation; }
+    float getCorrelation() const noexcept { return estimator.getCorrelation(); }
+    const CorrelationEstimator& getEstimator() const noexcept { return estimator; }
     int getDrainCounter() const noexcept { return drainCounter; }
-    const RunningWindow& getCrossWindow() const noexcept { return crossWindow; }
-    const RunningWindow& getLeftWindow() const noexcept { return leftWindow; }
-    const RunningWindow& getRightWindow() const noexcept { return rightWindow; }
     juce::Rectangle<float> getLeftLabelArea() const noexcept { return leftLabelArea; }
     juce::Rectangle<float> getRightLabelArea() const noexcept { return rightLabelArea; }
     juce::Rectangle<float> getBarArea() const noexcept { return barArea; }
@@ -35,22 +33,12 @@ public:
 
     static constexpr int maxPairsPerDrain = 100000;
 
-    /** Mean squares below this count as silence. */
-    static constexpr float powerThreshold = 0.00001f;
-
-    /** Samples beyond this (300 dB over full scale) could overflow the running sums. */
-    static constexpr float maxSampleMagnitude = 1.0e15f;
-
 private:
     void drainQueue() noexcept;
-    void process (Pair) noexcept;
 
     QELMAudioProcessor& audioProcessor;
-    float correlation = 0.0f;
+    CorrelationEstimator estimator;
     int drainCounter = 0;
-    RunningWindow crossWindow;
-    RunningWindow leftWindow;
-    RunningWindow rightWindow;
     juce::Rectangle<float> layoutArea;
     juce::Rectangle<float> leftLabelArea;
     juce::Rectangle<float> rightLabelArea;

@@ -66,19 +66,19 @@ QELMAudioProcessorEditor::QELMAudioProcessorEditor (QELMAudioProcessor& p)
 
     bypassAttachment.sendInitialUpdate();
 
-    // All eight ARGB digits: the rows drop the first two, so a colour whose alpha has fewer
-    // digits must not lose red ones instead.
-    const auto argbText = [] (juce::Colour c)
+    // The rows show the colour digits and drop the first two, the alpha ones. Stored text
+    // drops leading zeros, so it is made of the opaque colour, whose alpha always has two.
+    const auto rowText = [] (juce::Colour c)
     {
-        return juce::String::toHexString (c.getARGB()).paddedLeft ('0', 8);
+        return QN::storedColourText (c.withAlpha ((juce::uint8) 0xff));
     };
 
     auto& menu = settingsPanel.customThemeMenu;
     menu.customColours = updateCustomTheme();
-    menu.backgroundColourEditor.setLabelValue (argbText (menu.customColours.background));
-    menu.textColourEditor.setLabelValue (argbText (menu.customColours.text));
-    menu.dimmedColourEditor.setLabelValue (argbText (menu.customColours.dimmed));
-    menu.accentColourEditor.setLabelValue (argbText (menu.customColours.accent));
+    menu.backgroundColourEditor.setLabelValue (rowText (menu.customColours.background));
+    menu.textColourEditor.setLabelValue (rowText (menu.customColours.text));
+    menu.dimmedColourEditor.setLabelValue (rowText (menu.customColours.dimmed));
+    menu.accentColourEditor.setLabelValue (rowText (menu.customColours.accent));
 }
 
 QELMAudioProcessorEditor::~QELMAudioProcessorEditor()
@@ -188,7 +188,7 @@ QN::CustomThemeMenu::ColourSet QELMAudioProcessorEditor::updateCustomTheme()
     {
         const auto text = preferences.getUserSettings()->getValue (QN::CustomThemeMenu::colourKeys[i],
                                                                    customColourDefaults[i]);
-        colours[i] = QN::CustomThemeMenu::colourFromStoredText (text);
+        colours[i] = QN::colourFromStoredText (text);
     }
 
     auto& custom = audioProcessor.themeManager.themes.back();

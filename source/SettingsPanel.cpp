@@ -2,11 +2,6 @@
 
 namespace
 {
-int truncated (float value) noexcept
-{
-    return QN::truncatedShare (value, 1.0f);
-}
-
 /** The rectangle shrunk by dx on the left and right and dy at the top and bottom, never below zero size. */
 juce::Rectangle<int> shrunk (juce::Rectangle<int> r, int dx, int dy) noexcept
 {
@@ -194,18 +189,18 @@ void SettingsPanel::resized()
 
     // The rows are cut from the top of the content area, which keeps only the logo's part.
     auto& area = contentArea;
-    versionLabelArea = area.removeFromTop (truncated ((float) area.getHeight() * 0.25f));
+    versionLabelArea = area.removeFromTop (QN::pixelsDividedBy ((float) area.getHeight(), 4.0f));
     versionLabel.setFont (QN::getFontDaysOne ((float) versionLabelArea.getHeight() * 0.5f));
 
     const auto x = area.getX();
     const auto cw = area.getWidth();
-    const auto indent = truncated ((float) cw / 12.0f);
-    const auto rowH = truncated ((float) area.getHeight() / 5.2f);
+    const auto indent = QN::pixelsDividedBy ((float) cw, 12.0f);
+    const auto rowH = QN::pixelsDividedBy ((float) area.getHeight(), 5.2f);
     const auto captionFont = QN::getFontDaysOne ((float) rowH / 1.55f);
 
-    const auto labelW = juce::jmin (cw, truncated ((float) cw / 3.5f));
+    const auto labelW = juce::jmin (cw, QN::pixelsDividedBy ((float) cw, 3.5f));
     const auto rw = cw - labelW;
-    const auto boxW = rw - juce::jmin (rw, truncated ((float) rw / 20.0f));
+    const auto boxW = rw - juce::jmin (rw, QN::pixelsDividedBy ((float) rw, 20.0f));
 
     const auto themeRow = area.removeFromTop (rowH);
     guiLabelArea = { x + indent, themeRow.getY(), labelW, rowH };
@@ -217,14 +212,14 @@ void SettingsPanel::resized()
     fpsLabel.setFont (captionFont);
     const juce::Rectangle<int> fpsBoxStrip (x + labelW, fpsRow.getY(), boxW, fpsRow.getHeight());
 
-    logoComponentArea = shrunk (area, truncated ((float) area.getWidth() * 0.125f),
-                                truncated ((float) area.getHeight() / 7.0f));
+    logoComponentArea = shrunk (area, QN::pixelsDividedBy ((float) area.getWidth(), 8.0f),
+                                QN::pixelsDividedBy ((float) area.getHeight(), 7.0f));
 
     // The gear sits inside the theme box, over the place of its arrows; a row of no height gives no gear.
     const auto rwf = (float) rw;
-    const auto b = juce::jmin (rw, QN::truncatedShare (rwf, rwf / (float) rowH));
-    const auto r = truncated ((float) b / 3.5f);
-    customThemeButtonArea = { x + cw - truncated (rwf / 7.5f) - b + r, themeRow.getY() + r,
+    const auto b = juce::jmin (rw, QN::pixelsDividedBy (rwf, rwf / (float) rowH));
+    const auto r = QN::pixelsDividedBy ((float) b, 3.5f);
+    customThemeButtonArea = { x + cw - QN::pixelsDividedBy (rwf, 7.5f) - b + r, themeRow.getY() + r,
                               juce::jmax (0, b - 2 * r), juce::jmax (0, rowH - 2 * r) };
 
     logo.leftLinkDivisor = 2.5f;

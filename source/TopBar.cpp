@@ -1,14 +1,6 @@
 #include "TopBar.h"
 #include "LineWidths.h"
 
-namespace
-{
-int truncated (float value) noexcept
-{
-    return QN::truncatedShare (value, 1.0f);
-}
-} // namespace
-
 //==============================================================================
 TopBar::TopBar (QELMAudioProcessor& processorToUse, QN::PreferencesManager&, SettingsPanel& settingsPanelToUse)
     : audioProcessor (processorToUse),
@@ -45,16 +37,16 @@ void TopBar::resized()
 
     area = { 0, 0, w, h };
 
-    const auto a = truncated ((float) w / 10.0f);
+    const auto a = QN::pixelsDividedBy ((float) w, 10.0f);
     bypassButtonBounds = area.removeFromLeft (a);
     settingsButtonBounds = area.removeFromRight (a);
 
-    const auto d = truncated ((float) area.getWidth() * 0.25f);
+    const auto d = QN::pixelsDividedBy ((float) area.getWidth(), 4.0f);
     leftLineBounds = area.removeFromLeft (d);
     rightLineBounds = area.removeFromRight (d);
     titleBounds = area;
 
-    const auto v = truncated ((float) h * 0.25f);
+    const auto v = QN::pixelsDividedBy ((float) h, 4.0f);
 
     for (auto* bounds : { &bypassButtonBounds, &settingsButtonBounds })
     {
@@ -62,8 +54,8 @@ void TopBar::resized()
         bounds->removeFromBottom (v);
     }
 
-    leftLineBounds.removeFromLeft (truncated ((float) leftLineBounds.getWidth() / 7.0f));
-    rightLineBounds.removeFromRight (truncated ((float) rightLineBounds.getWidth() / 7.0f));
+    leftLineBounds.removeFromLeft (QN::pixelsDividedBy ((float) leftLineBounds.getWidth(), 7.0f));
+    rightLineBounds.removeFromRight (QN::pixelsDividedBy ((float) rightLineBounds.getWidth(), 7.0f));
 
     bypassAllButton.setBounds (bypassButtonBounds);
     settingsButton.setBounds (settingsButtonBounds);

@@ -8,14 +8,14 @@ WidthParam::WidthParam (const juce::ParameterID& parameterID,
 {
 }
 
-juce::String WidthParam::getText (float anyValue, int) const
+juce::String WidthParam::getText (float normalisedValue, int) const
 {
-    const auto normalisedValue = QN::ParamTypes::limitedToUnit (anyValue);
+    const auto limited = QN::ParamTypes::limitedToUnit (normalisedValue);
 
-    if (normalisedValue <= 0.5f)
-        return juce::String ((int) std::round (2.0f * normalisedValue * 100.0f)) + "%";
+    if (limited <= 0.5f)
+        return juce::String ((int) std::round (2.0f * limited * 100.0f)) + "%";
 
-    const auto boost = (normalisedValue - 0.5f) * 2.0f;
+    const auto boost = (limited - 0.5f) * 2.0f;
     const auto tenths = (float) (int) std::round (boost * maxDb * 10.0f) / 10.0f;
 
     auto text = juce::String ((double) tenths);

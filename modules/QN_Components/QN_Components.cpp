@@ -17,6 +17,7 @@
 #include "gui/QN_OverlayPanel.cpp"
 #include "gui/QN_SimplePathButtonLook.cpp"
 #include "gui/QN_SimpleDropdownLook.cpp"
+#include "gui/QN_StoredColour.cpp"
 #include "gui/QN_ColourEditor.cpp"
 #include "gui/QN_CustomThemeMenu.cpp"
 #include "gui/QN_QNLogo.cpp"

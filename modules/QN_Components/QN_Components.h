@@ -39,6 +39,7 @@
 #include "gui/QN_SimplePathButtonLook.h"
 #include "gui/QN_SimpleDropdownLook.h"
 #include "gui/QN_MakerSite.h"
+#include "gui/QN_StoredColour.h"
 #include "gui/QN_ColourEditor.h"
 #include "gui/QN_CustomThemeMenu.h"
 #include "gui/QN_QNLogo.h"

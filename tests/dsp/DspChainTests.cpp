@@ -72,6 +72,50 @@ double noisePowerGain (double lowCut, double highCut, double rate)
 
 double lowCutHz (double raw) { return 20.0 * std::pow (1000.0, raw); }
 
+//==============================================================================
+// The noise tests feed equal channels held at a steady level: the chain passes them as pure mid,
+// so whatever else comes out is the noise.
+constexpr double noiseRate = 48000.0;
+constexpr float steadyLevel = 0.25f;
+
+/** length samples of the steady input through the host's chain, in blocks of blockSize. */
+juce::AudioBuffer<float> steadyThrough (Host& host, int length, int blockSize = 512)
+{
+    juce::AudioBuffer<float> signal (2, length);
+
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (signal.getWritePointer (ch), steadyLevel, length);
+
+    host.processInBlocks (signal, blockSize);
+    return signal;
+}
+
+/** The mid and side noise at sample n of what steadyThrough returned. */
+std::pair<double, double> noiseAt (const juce::AudioBuffer<float>& output, int n)
+{
+    const double L = output.getSample (0, n), R = output.getSample (1, n);
+    return { (L + R) / sqrt2 - steadyLevel * sqrt2, (L - R) / sqrt2 };
+}
+
+/** The power of the noise on the steady input: uniform, at amount × 60 - 50 dB from the input's
+    level, through its low and high cut (all three as raw values).
+*/
+double expectedNoisePower (double amount, double lowCut, double highCut)
+{
+    const auto peak = steadyLevel * std::pow (10.0, (amount * 60.0 - 50.0) / 20.0);
+    return peak * peak / 12.0 * noisePowerGain (lowCutHz (lowCut), lowCutHz (highCut), noiseRate);
+}
+
+/** length samples of silence but for sample 0, which is height on both channels. */
+juce::AudioBuffer<float> impulse (int length, float height)
+{
+    juce::AudioBuffer<float> signal (2, length);
+    signal.clear();
+    signal.setSample (0, 0, height);
+    signal.setSample (1, 0, height);
+    return signal;
+}
+
 struct AnyLayoutProcessor : QELMAudioProcessor
 {
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
@@ -175,10 +219,7 @@ TEST (DspChain, StereoizeDelayFollowsTheRate)
         host.set ("stereoize", 1.0f);
 
         const auto delay = expectedDelay (rate);
-        juce::AudioBuffer<float> signal (2, 2048);
-        signal.clear();
-        signal.setSample (0, 0, 1.0f);
-        signal.setSample (1, 0, 1.0f);
+        auto signal = impulse (2048, 1.0f);
         host.processInBlocks (signal, 100);
 
         for (int n = 0; n < 2048; ++n)
@@ -292,10 +333,7 @@ TEST (DspChain, BypassAllLeavesAudioAndMetersAloneAndFreezesTheChain)
     host.set ("noiseMidAmt", 1.0f);
 
     // An impulse enters the delay line, then the chain is bypassed for longer than the delay.
-    juce::AudioBuffer<float> first (2, 10);
-    first.clear();
-    first.setSample (0, 0, 0.5f);
-    first.setSample (1, 0, 0.5f);
+    auto first = impulse (10, 0.5f);
     host.set ("noiseMidAmt", 0.0f);
     host.process (first);
     Host::drain (host.owner->vectorscopeQueue);
@@ -382,18 +420,14 @@ TEST (DspChain, DenormalInputIsFlushedAndTheModeRestored)
 //==============================================================================
 TEST (DspChainNoise, StopsAtMinus96DbAfterTheReleaseTime)
 {
-    // Level 1 for one sample, then silence: the envelope decays as k^n with k = exp (-0.99967235 / (release x 48)),
-    // and the noise sounds while its root is above -96 dB.
-    const auto lastNoisySample = [] (float release)
+    // Level 1 for one sample, then silence. In the release time that the parameter shows, the
+    // detector's square falls to 36.8 %, and the noise sounds while its root is above -96 dB.
+    const auto lastNoisySample = [] (Host& host, const char* id)
     {
-        if (release == 0.0f)
-            return 0;
-
-        const auto k = std::exp (-0.99967235 / (release * 100.0 * 48.0));
-        return (int) std::floor (2.0 * std::log (std::pow (10.0, -96.0 / 20.0)) / std::log (k));
+        const auto releaseMs = host.owner->apvts.getParameter (id)->getCurrentValueAsText().getDoubleValue();
+        const auto releaseSamples = releaseMs * 0.001 * noiseRate;
+        return (int) std::floor (releaseSamples * std::log (std::pow (10.0, -96.0 / 10.0)) / std::log (0.368));
     };
-
-    EXPECT_EQ (lastNoisySample (0.5f), 53068);
 
     // Unequal releases both ways round: each must act on its own channel.
     const std::pair<float, float> releases[] = { { 0.5f, 0.5f }, { 0.0f, 0.0f }, { 0.5f, 0.2f },
@@ -401,16 +435,13 @@ TEST (DspChainNoise, StopsAtMinus96DbAfterTheReleaseTime)
 
     for (const auto& [midRelease, sideRelease] : releases)
     {
-        Host host (48000.0);
-        const auto midRaw = host.set ("noiseMidRls", midRelease);
-        const auto sideRaw = host.set ("noiseSideRls", sideRelease);
+        Host host (noiseRate);
+        host.set ("noiseMidRls", midRelease);
+        host.set ("noiseSideRls", sideRelease);
         host.set ("noiseMidAmt", 1.0f);
         host.set ("noiseSideAmt", 1.0f);
 
-        juce::AudioBuffer<float> signal (2, 60000);
-        signal.clear();
-        signal.setSample (0, 0, 1.0f);
-        signal.setSample (1, 0, 1.0f);
+        auto signal = impulse (60000, 1.0f);
         host.processInBlocks (signal, 512);
 
         // After the first sample the input is silent, so the sum of the channels carries only the
@@ -428,9 +459,11 @@ TEST (DspChainNoise, StopsAtMinus96DbAfterTheReleaseTime)
                 lastSide = n;
         }
 
-        const auto describe = "mid " + std::to_string (midRaw) + ", side " + std::to_string (sideRaw);
-        EXPECT_NEAR (lastMid, lastNoisySample (midRaw), midRaw == 0.0f ? 0 : 10) << describe;
-        EXPECT_NEAR (lastSide, lastNoisySample (sideRaw), sideRaw == 0.0f ? 0 : 10) << describe;
+        const auto expectedMid = lastNoisySample (host, "noiseMidRls");
+        const auto expectedSide = lastNoisySample (host, "noiseSideRls");
+        const auto describe = "mid " + std::to_string (midRelease) + ", side " + std::to_string (sideRelease);
+        EXPECT_NEAR (lastMid, expectedMid, expectedMid == 0 ? 0 : 10) << describe;
+        EXPECT_NEAR (lastSide, expectedSide, expectedSide == 0 ? 0 : 10) << describe;
 
         // Continuous silence never sounds.
         juce::AudioBuffer<float> silence (2, 5000);
@@ -442,15 +475,13 @@ TEST (DspChainNoise, StopsAtMinus96DbAfterTheReleaseTime)
 
 TEST (DspChainNoise, EachBypassSilencesOnlyItsOwnNoise)
 {
-    constexpr double rate = 48000.0;
-    constexpr float level = 0.25f;
     constexpr int length = 96000, settle = 4800;
 
     const std::pair<bool, bool> switches[] = { { false, false }, { true, false }, { false, true }, { true, true } };
 
     for (const auto& [bypassMid, bypassSide] : switches)
     {
-        Host host (rate);
+        Host host (noiseRate);
         const auto midAmount = host.set ("noiseMidAmt", 1.0f);
         const auto sideAmount = host.set ("noiseSideAmt", 0.75f);
         host.set ("bypassNoiseMid", bypassMid ? 1.0f : 0.0f);
@@ -462,48 +493,34 @@ TEST (DspChainNoise, EachBypassSilencesOnlyItsOwnNoise)
         for (auto* id : { "noiseMidHighCut", "noiseSideHighCut" })
             host.set (id, 1.0f);
 
-        juce::AudioBuffer<float> signal (2, length);
-        juce::FloatVectorOperations::fill (signal.getWritePointer (0), level, length);
-        juce::FloatVectorOperations::fill (signal.getWritePointer (1), level, length);
-        host.processInBlocks (signal, 512);
-
+        const auto signal = steadyThrough (host, length);
         double midPower = 0.0, sidePower = 0.0, midLargest = 0.0, sideLargest = 0.0;
 
         for (int n = settle; n < length; ++n)
         {
-            const double L = signal.getSample (0, n), R = signal.getSample (1, n);
-            const auto mid = (L + R) / sqrt2 - level * sqrt2;
-            const auto side = (L - R) / sqrt2;
+            const auto [mid, side] = noiseAt (signal, n);
             midPower += mid * mid / (length - settle);
             sidePower += side * side / (length - settle);
             midLargest = std::max (midLargest, std::abs (mid));
             sideLargest = std::max (sideLargest, std::abs (side));
         }
 
-        const auto expectedPower = [] (float amount)
-        {
-            const auto A = level * std::pow (10.0, (amount * 60.0 - 50.0) / 20.0);
-            return A * A / 12.0 * noisePowerGain (20.0, 20000.0, rate);
-        };
-
         const auto describe = std::string ("bypass mid ") + (bypassMid ? "on" : "off") + ", side " + (bypassSide ? "on" : "off");
 
         if (bypassMid)
             EXPECT_LT (midLargest, 1e-6) << describe;
         else
-            EXPECT_NEAR (midPower / expectedPower (midAmount), 1.0, 0.05) << describe;
+            EXPECT_NEAR (midPower / expectedNoisePower (midAmount, 0.0, 1.0), 1.0, 0.05) << describe;
 
         if (bypassSide)
             EXPECT_LT (sideLargest, 1e-6) << describe;
         else
-            EXPECT_NEAR (sidePower / expectedPower (sideAmount), 1.0, 0.05) << describe;
+            EXPECT_NEAR (sidePower / expectedNoisePower (sideAmount, 0.0, 1.0), 1.0, 0.05) << describe;
     }
 }
 
 TEST (DspChainNoise, LevelFollowsTheEnvelopeWithinItsBand)
 {
-    constexpr double rate = 48000.0;
-    constexpr float level = 0.25f;
     constexpr int length = 192000, settle = 4800;
 
     struct Case { bool side; float amount; float lowCut; float highCut; };
@@ -518,77 +535,64 @@ TEST (DspChainNoise, LevelFollowsTheEnvelopeWithinItsBand)
 
     for (const auto& c : cases)
     {
-        Host host (rate);
+        Host host (noiseRate);
         const auto prefix = juce::String (c.side ? "noiseSide" : "noiseMid");
         const auto amount = host.set ((prefix + "Amt").toRawUTF8(), c.amount);
         const auto lowCut = host.set ((prefix + "LowCut").toRawUTF8(), c.lowCut);
         const auto highCut = host.set ((prefix + "HighCut").toRawUTF8(), c.highCut);
 
-        juce::AudioBuffer<float> signal (2, length);
-        juce::FloatVectorOperations::fill (signal.getWritePointer (0), level, length);
-        juce::FloatVectorOperations::fill (signal.getWritePointer (1), level, length);
-        host.processInBlocks (signal, 512);
-
+        const auto signal = steadyThrough (host, length);
         double sum = 0.0, sumSquares = 0.0;
 
         for (int n = settle; n < length; ++n)
         {
-            const double L = signal.getSample (0, n), R = signal.getSample (1, n);
-            const auto noise = c.side ? (L - R) / sqrt2 : (L + R) / sqrt2 - level * sqrt2;
+            const auto [mid, side] = noiseAt (signal, n);
+            const auto noise = c.side ? side : mid;
             sum += noise;
             sumSquares += noise * noise;
         }
 
         const auto count = (double) (length - settle);
-        const auto A = level * std::pow (10.0, (amount * 60.0 - 50.0) / 20.0);
-        const auto expectedPower = A * A / 12.0 * noisePowerGain (lowCutHz (lowCut), lowCutHz (highCut), rate);
+        const auto expectedPower = expectedNoisePower (amount, lowCut, highCut);
         const auto power = sumSquares / count;
 
         EXPECT_NEAR (power / expectedPower, 1.0, 0.05) << prefix << " " << c.amount << " " << c.lowCut << ".." << c.highCut;
         EXPECT_NEAR (sum / count, 0.0, 0.05 * std::sqrt (expectedPower));
 
         // The other channel carries no noise at all.
-        const auto other = c.side ? std::abs (signal.getSample (0, length - 1) + signal.getSample (1, length - 1) - 2.0f * level)
-                                  : std::abs (signal.getSample (0, length - 1) - signal.getSample (1, length - 1));
-        EXPECT_LT (other, 1e-6);
+        const auto [lastMid, lastSide] = noiseAt (signal, length - 1);
+        EXPECT_LT (std::abs (c.side ? lastMid : lastSide) * sqrt2, 1e-6);
     }
 }
 
 TEST (DspChainNoise, CutChangeTakesEffectAtTheNextBlock)
 {
-    constexpr double rate = 48000.0;
     constexpr int blockLength = 96000;
-    Host host (rate);
+    Host host (noiseRate);
     const auto amount = host.set ("noiseMidAmt", 1.0f);
 
+    // The mid noise's power in one block of the given length, from its sample skip on.
     const auto measure = [&host] (int length, int skip)
     {
-        juce::AudioBuffer<float> block (2, length);
-        juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.25f, length);
-        juce::FloatVectorOperations::fill (block.getWritePointer (1), 0.25f, length);
-        host.process (block);
-
+        const auto block = steadyThrough (host, length, length);
         double sumSquares = 0.0;
 
         for (int n = skip; n < length; ++n)
         {
-            const auto noise = (block.getSample (0, n) + block.getSample (1, n)) / sqrt2 - 0.25 * sqrt2;
-            sumSquares += noise * noise;
+            const auto mid = noiseAt (block, n).first;
+            sumSquares += mid * mid;
         }
 
         return sumSquares / (length - skip);
     };
 
-    const auto A = 0.25 * std::pow (10.0, (amount * 60.0 - 50.0) / 20.0);
-    const auto expected = [&] (double low, double high) { return A * A / 12.0 * noisePowerGain (lowCutHz (low), lowCutHz (high), rate); };
-
     measure (4800, 0);
-    EXPECT_NEAR (measure (blockLength, 0) / expected (0.0, 1.0), 1.0, 0.05);
+    EXPECT_NEAR (measure (blockLength, 0) / expectedNoisePower (amount, 0.0, 1.0), 1.0, 0.05);
 
     // Low cut above high cut: little is left, so the old tuning would be far off.
     const auto low = host.set ("noiseMidLowCut", 0.85f);
     const auto high = host.set ("noiseMidHighCut", 0.4f);
     // The first 10 ms hold the old filter states dying away.
-    EXPECT_NEAR (measure (blockLength, 480) / expected (low, high), 1.0, 0.06);
-    ASSERT_LT (expected (low, high), 0.1 * expected (0.0, 1.0));
+    EXPECT_NEAR (measure (blockLength, 480) / expectedNoisePower (amount, low, high), 1.0, 0.06);
+    ASSERT_LT (expectedNoisePower (amount, low, high), 0.1 * expectedNoisePower (amount, 0.0, 1.0));
 }

@@ -19,7 +19,7 @@ protected:
     /** Feeds the pairs in batches, painting after each. A paint may stop at the running
         bound and leave part of a batch, so two batches must fit into the queue.
     */
-    float feed (Correlometer& target, std::function<Pair (int)> pairAt, int count)
+    float feed (std::function<Pair (int)> pairAt, int count)
     {
         constexpr int batch = 4000;
 
@@ -28,16 +28,11 @@ protected:
             for (int i = start; i < juce::jmin (count, start + batch); ++i)
                 enqueue (processor.correlometerQueue, pairAt (i));
 
-            paintOnce (target);
+            paintOnce (meter);
         }
 
-        paintOnce (target);
-        return target.getCorrelation();
-    }
-
-    float feed (std::function<Pair (int)> pairAt, int count)
-    {
-        return feed (meter, std::move (pairAt), count);
+        paintOnce (meter);
+        return meter.getCorrelation();
     }
 
     float feed (Pair pair, int count)
@@ -69,11 +64,6 @@ protected:
 
     Correlometer meter { processor };
 };
-
-float sine (int i, float period)
-{
-    return std::sin (juce::MathConstants<float>::twoPi * (float) i / period);
-}
 } // namespace
 
 //==============================================================================
@@ -146,111 +136,16 @@ TEST_F (CorrelometerTest, HalfCorrelationsDrawAQuarterOfTheBarEachSide)
     EXPECT_NEAR (span.getEnd(), bar.getCentreX(), 1.0f);
 }
 
-TEST_F (CorrelometerTest, QuietOrSilentChannelsGiveZero)
+TEST_F (CorrelometerTest, AFullCorrelationReachesTheEndOfTheBarAndNoFurther)
 {
-    struct Case
-    {
-        const char* name;
-        std::function<Pair (int)> pairAt;
-    };
-
-    const Case cases[] = {
-        { "silent right", [] (int i) { return Pair { 0.8f * sine (i, 100.0f), 0.0f }; } },
-        { "silent left", [] (int) { return Pair { 0.0f, 0.3f }; } },
-        { "level 0.001", [] (int) { return Pair { 0.001f, 0.001f }; } },
-    };
-
-    for (const auto& c : cases)
-    {
-        Correlometer fresh (processor);
-        fresh.setBounds (0, 0, 400, 32);
-
-        for (int i = 0; i < 10000; ++i)
-        {
-            enqueue (processor.correlometerQueue, c.pairAt (i));
-
-            if (i % 5000 == 4999)
-                paintOnce (fresh);
-        }
-
-        EXPECT_EQ (fresh.getCorrelation(), 0.0f) << c.name;
-    }
-}
-
-TEST_F (CorrelometerTest, HalfAWindowOfIdenticalPairsAlreadyGivesOne)
-{
-    EXPECT_EQ (feed ({ 0.5f, 0.5f }, 5000), 1.0f);
-}
-
-TEST_F (CorrelometerTest, SilenceAfterALoudPassageReturnsToZero)
-{
-    // Uneven values, so that the running sums carry rounding residue into the silence.
-    const auto loud = feed ([] (int i) { return Pair { 0.9f * sine (i, 97.3f), 0.7f * sine (i + 5, 97.3f) }; }, 30000);
-    ASSERT_GT (loud, 0.5f);
-
-    EXPECT_EQ (feed ({ 0.0f, 0.0f }, 10000), 0.0f);
-    EXPECT_LT (meter.getLeftWindow().mean, Correlometer::powerThreshold);
-    EXPECT_LT (meter.getRightWindow().mean, Correlometer::powerThreshold);
-    EXPECT_TRUE (barSpan().isEmpty());
-}
-
-TEST_F (CorrelometerTest, QuietAudioAfterALoudPassageShowsItsTrueCorrelation)
-{
-    // Twenty seconds at 48 kHz of unrelated noise on both channels, then identical quiet ones:
-    // one window of them reads true; an absurd level is forgotten one window later, once the
-    // window has been summed afresh.
-    struct Case
-    {
-        float peak;
-        int quietPairs;
-    };
-
-    for (const auto& c : { Case { 5.0f, 10000 }, Case { 10.0f, 10000 }, Case { 1.0e6f, 20000 } })
-    {
-        SCOPED_TRACE (c.peak);
-        Correlometer fresh (processor);
-        juce::Random random (42);
-        const auto noise = [&] { return c.peak * (2.0f * random.nextFloat() - 1.0f); };
-
-        ASSERT_LT (std::abs (feed (fresh, [&] (int) { return Pair { noise(), noise() }; }, 20 * 48000)), 0.1f);
-
-        const auto identicalQuiet = [] (int i)
-        {
-            const auto quiet = 0.02f * sine (i, 109.0f);
-            return Pair { quiet, quiet };
-        };
-
-        feed (fresh, identicalQuiet, c.quietPairs);
-        EXPECT_NEAR (fresh.getCorrelation(), 1.0f, 1.0e-4f);
-    }
-}
-
-TEST_F (CorrelometerTest, HugeButAcceptedLevelsKeepTheirCorrelation)
-{
-    // Mean squares far beyond the square root of the largest float: their product would overflow.
-    const Pair cases[] = { { 1.0e10f, 1.0e10f }, { 1.0e14f, -1.0e14f }, { 1.0e15f, 1.0e15f } };
-
-    for (const auto& pair : cases)
-    {
-        Correlometer fresh (processor);
-        EXPECT_EQ (feed (fresh, [pair] (int) { return pair; }, 10000), pair.second > 0.0f ? 1.0f : -1.0f) << pair.first;
-    }
-}
-
-TEST_F (CorrelometerTest, AQuotientJustBeyondOneIsClampedToTheEnd)
-{
-    // Half a window of equal levels: each mean is 0.125, whose root squared in single precision
-    // falls just short of it, so the quotient comes out a little beyond +1 or -1.
+    // Half a window of equal levels, whose quotient comes out a little beyond +1 or -1 before the
+    // estimator limits it.
     for (const auto sign : { 1.0f, -1.0f })
     {
         Correlometer fresh (processor);
         fresh.setBounds (meter.getBounds());
         enqueue (processor.correlometerQueue, { 0.5f, sign * 0.5f }, 5000);
         paintOnce (fresh);
-
-        const auto a = fresh.getLeftWindow().mean;
-        const auto b = fresh.getRightWindow().mean;
-        ASSERT_GT (std::abs (fresh.getCrossWindow().mean / (std::sqrt (a) * std::sqrt (b))), 1.0f) << sign;
 
         EXPECT_EQ (fresh.getCorrelation(), sign) << sign;
 
@@ -267,58 +162,19 @@ TEST_F (CorrelometerTest, EmptyQueueLeavesEverythingAsItWas)
 {
     feed ({ 0.5f, 0.25f }, 1234);
     const auto correlation = meter.getCorrelation();
-    const auto crossSum = meter.getCrossWindow().sum;
-    const auto front = meter.getLeftWindow().values.front();
+    const auto crossSum = meter.getEstimator().getCrossWindow().getSum();
+    const auto front = meter.getEstimator().getLeftWindow().getValues().front();
 
     paintOnce (meter);
 
     EXPECT_EQ (meter.getCorrelation(), correlation);
-    EXPECT_EQ (meter.getCrossWindow().sum, crossSum);
-    EXPECT_EQ (meter.getLeftWindow().values.front(), front);
+    EXPECT_EQ (meter.getEstimator().getCrossWindow().getSum(), crossSum);
+    EXPECT_EQ (meter.getEstimator().getLeftWindow().getValues().front(), front);
     EXPECT_EQ (meter.getDrainCounter(), 1234);
-}
-
-TEST_F (CorrelometerTest, WindowsHoldTheLastTenThousandValues)
-{
-    feed ([] (int i) { return Pair { (float) i, 1.0f }; }, 10003);
-
-    const auto& cross = meter.getCrossWindow();
-    ASSERT_EQ (cross.values.size(), 10000u);
-    EXPECT_EQ (cross.values.front(), 3.0f);
-    EXPECT_EQ (cross.values[9999], 10002.0f);
-    EXPECT_EQ (meter.getRightWindow().sum, 10000.0f);
-    EXPECT_EQ (meter.getRightWindow().mean, 1.0f);
 }
 
 TEST_F (CorrelometerTest, OnePaintNeverTakesMoreThanTheRunningBound)
 {
     checkDrainBound (meter, processor.correlometerQueue, { 0.5f, 0.5f });
     EXPECT_EQ (meter.getCorrelation(), 1.0f);
-}
-
-TEST_F (CorrelometerTest, NonFinitePairsCountAsSilenceAndNeverPoisonTheMeter)
-{
-    const auto nan = std::numeric_limits<float>::quiet_NaN();
-    const auto inf = std::numeric_limits<float>::infinity();
-    const Pair bad[] = { { nan, 0.5f }, { 0.5f, nan }, { inf, 0.5f }, { -inf, inf }, { 1.0e30f, 1.0e30f }, { 3.0e38f, -3.0e38f } };
-
-    ASSERT_EQ (feed ({ 0.5f, 0.5f }, 10000), 1.0f);
-
-    for (const auto& pair : bad)
-        enqueue (processor.correlometerQueue, pair);
-
-    paintOnce (meter);
-
-    for (const auto* window : { &meter.getCrossWindow(), &meter.getLeftWindow(), &meter.getRightWindow() })
-        EXPECT_TRUE (std::isfinite (window->sum));
-
-    EXPECT_TRUE (std::isfinite (meter.getCorrelation()));
-
-    // A long run of garbage reads as silence; one window of real audio shows its true correlation.
-    EXPECT_EQ (feed ({ nan, nan }, 20000), 0.0f);
-    EXPECT_EQ (feed ({ 0.5f, -0.5f }, 10000), -1.0f);
-
-    feed (Pair { inf, -inf }, 3);
-    EXPECT_EQ (feed ({ 0.25f, 0.25f }, 10000), 1.0f);
-    EXPECT_NEAR (barSpan().getEnd(), meter.getBarArea().getRight(), 1.0f);
 }

@@ -95,13 +95,6 @@ juce::String iriOf (const juce::String& turtle, const juce::String& predicate)
 
     return turtle.substring (start).fromFirstOccurrenceOf ("<", false, false).upToFirstOccurrenceOf (">", false, false);
 }
-
-bool isAbsoluteIri (const juce::String& iri)
-{
-    const auto scheme = iri.upToFirstOccurrenceOf (":", false, false);
-    return iri.contains (":") && scheme.isNotEmpty() && juce::CharacterFunctions::isLetter (scheme[0])
-           && scheme.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-");
-}
 } // namespace
 
 TEST (HostedMetadata, Vst3FactoryNamesTheMakerAndItsSite)
@@ -115,18 +108,15 @@ TEST (HostedMetadata, Vst3FactoryNamesTheMakerAndItsSite)
 }
 
 #ifdef QELM_LV2_BUNDLE
-// An empty IRI in the turtle resolves to the file itself; every IRI of the maintainer must be absolute.
+// An empty IRI in the turtle resolves to the file itself; the maintainer's mailbox is the bare
+// mailto: that the VST3 factory gives too, which names no one and no file.
 TEST (HostedMetadata, Lv2MaintainerNamesTheSiteAndNotTheBundlesOwnFile)
 {
     const auto turtle = juce::File (QELM_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
     ASSERT_TRUE (turtle.contains ("doap:maintainer"));
 
     EXPECT_EQ (iriOf (turtle, "foaf:homepage"), juce::String (QN::makerSiteAddress));
-
-    const auto mailbox = iriOf (turtle, "foaf:mbox");
-    EXPECT_TRUE (isAbsoluteIri (mailbox)) << mailbox;
-    EXPECT_FALSE (isAbsoluteIri (""));
-    EXPECT_FALSE (isAbsoluteIri ("someone@example"));
+    EXPECT_EQ (iriOf (turtle, "foaf:mbox"), juce::String ("mailto:"));
 }
 #endif
 

@@ -137,26 +137,23 @@ TEST_F (CustomThemeMenuTest, TheHiddenRowHasNoRoomAtAnyLayout)
     }
 }
 
-TEST_F (CustomThemeMenuTest, ZeroOrNaNDivisorsGiveBoundedCornersAndOutlines)
+TEST_F (CustomThemeMenuTest, DivisorsOutOfRangeGiveNoOrBoundedCornersAndOutlines)
 {
-    // A NaN divisor counts as no length at all; a zero or tiny one as a bounded, finite one.
+    // A divisor that is not a positive finite number counts as no length at all; a tiny one as a
+    // bounded, finite one.
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     auto side = 400;
 
-    for (const auto divisor : { 0.0f, -0.0f, 1.0e-30f, nan })
+    for (const auto divisor : { 0.0f, -0.0f, -40.0f, 1.0e-30f, nan })
     {
         SCOPED_TRACE (divisor);
         menu.cornerDivisor = menu.outlineDivisor = divisor;
-        menu.setBounds (0, 0, ++side, side);
+        ++side;
+        menu.setBounds (0, 0, side, side);
 
-        EXPECT_TRUE (std::isfinite (menu.cornerSize));
-        EXPECT_TRUE (std::isfinite (menu.outlineThickness));
-
-        if (std::isnan (divisor))
-        {
-            EXPECT_EQ (menu.cornerSize, 0.0f);
-            EXPECT_EQ (menu.outlineThickness, 0.0f);
-        }
+        const auto expected = divisor > 0.0f ? 1.0e6f : 0.0f;
+        EXPECT_EQ (menu.cornerSize, expected);
+        EXPECT_EQ (menu.outlineThickness, expected);
 
         EXPECT_FALSE (menu.createComponentSnapshot (menu.getLocalBounds()).isNull());
     }
@@ -250,7 +247,7 @@ TEST_F (CustomThemeMenuTest, EveryStoredColourReadsBackAsItself)
 
         const auto stored = preferences.getUserSettings()->getValue ("custom_theme_dimmed");
         EXPECT_EQ (stored, c.stored);
-        EXPECT_EQ (CustomThemeMenu::colourFromStoredText (stored).getARGB(), c.colour) << c.stored;
+        EXPECT_EQ (QN::colourFromStoredText (stored).getARGB(), c.colour) << c.stored;
     }
 }
 

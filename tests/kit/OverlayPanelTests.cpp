@@ -76,14 +76,14 @@ TEST (OverlayPanel, LayoutInsetsByTruncatedFractions)
     }
 }
 
-TEST (OverlayPanel, ZeroDivisorLeavesNoPanel)
+TEST (OverlayPanel, DivisorsOutOfRangeLeaveNoMargin)
 {
-    for (const auto size : { 0, 600 })
+    for (const auto divisor : { 0.0f, -6.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {
-        QN::OverlayPanel overlay (0.0f, 0.0f);
-        overlay.setBounds (0, 0, size, size);
+        QN::OverlayPanel overlay (divisor, divisor);
+        overlay.setBounds (0, 0, 600, 400);
 
-        EXPECT_TRUE (overlay.panelBounds.isEmpty()) << size;
+        EXPECT_EQ (overlay.panelBounds, overlay.getLocalBounds()) << divisor;
     }
 }
 

@@ -138,12 +138,12 @@ TEST (QNLogo, LinksHoldTheirAddresses)
     EXPECT_FALSE (logo.showDebugBounds);
 }
 
-TEST (QNLogo, ZeroOrNaNDivisorsGiveFiniteMarginsAndFonts)
+TEST (QNLogo, DivisorsOutOfRangeGiveFiniteMarginsAndFonts)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     auto height = 126;
 
-    for (const auto divisor : { 0.0f, 1.0e-30f, nan })
+    for (const auto divisor : { 0.0f, -3.0f, 1.0e-30f, nan })
     {
         SCOPED_TRACE (divisor);
         QN::QNLogo logo (versionCheckAddress);
@@ -152,11 +152,12 @@ TEST (QNLogo, ZeroOrNaNDivisorsGiveFiniteMarginsAndFonts)
 
         EXPECT_TRUE (logo.logoBounds.isFinite());
 
-        // No margins at all for a NaN; a zero divisor's huge ones leave no room for the mark.
-        if (std::isnan (divisor))
-            EXPECT_EQ (logo.logoBounds, logo.logoArea.toFloat());
-        else
+        // No margins at all for a divisor that is not a positive number; a tiny one's huge
+        // margins leave no room for the mark.
+        if (divisor > 0.0f)
             EXPECT_TRUE (logo.logoBounds.isEmpty());
+        else
+            EXPECT_EQ (logo.logoBounds, logo.logoArea.toFloat());
 
         EXPECT_FALSE (logo.createComponentSnapshot (logo.getLocalBounds()).isNull());
     }

@@ -88,9 +88,9 @@ int widthOf (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
 }
-// A NaN divisor draws as no length at all, exactly as an infinite one; a zero one gives a
+// A divisor that is not a positive finite number draws as no length at all; a tiny one gives a
 // bounded length, which the popup's frame takes too.
-TEST (SimpleDropdownLook, ZeroOrNaNDivisorsDrawWithBoundedLengths)
+TEST (SimpleDropdownLook, DivisorsOutOfRangeDrawWithNoOrBoundedLengths)
 {
     const auto draw = [] (float divisor, float& outline)
     {
@@ -108,16 +108,21 @@ TEST (SimpleDropdownLook, ZeroOrNaNDivisorsDrawWithBoundedLengths)
     };
 
     float outline = 0.0f;
-    draw (0.0f, outline);
-    EXPECT_TRUE (std::isfinite (outline));
+    draw (1.0e-30f, outline);
+    EXPECT_EQ (outline, 1.0e6f);
 
-    const auto nanImage = draw (std::numeric_limits<float>::quiet_NaN(), outline);
-    EXPECT_EQ (outline, 0.0f);
     const auto noLengths = draw (std::numeric_limits<float>::infinity(), outline);
 
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 120; ++x)
-            ASSERT_EQ (nanImage.getPixelAt (x, y), noLengths.getPixelAt (x, y)) << x << ", " << y;
+    for (const auto divisor : { 0.0f, -0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE (divisor);
+        const auto image = draw (divisor, outline);
+        EXPECT_EQ (outline, 0.0f);
+
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 120; ++x)
+                ASSERT_EQ (image.getPixelAt (x, y), noLengths.getPixelAt (x, y)) << x << ", " << y;
+    }
 }
 
 } // namespace

@@ -42,9 +42,9 @@ void expectRect (juce::Rectangle<float> actual, juce::Rectangle<float> expected,
     EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance) << actual.toString();
     EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance) << actual.toString();
 }
-// A NaN divisor draws as no length at all, exactly as an infinite one; a zero one gives a
+// A divisor that is not a positive finite number draws as no length at all; a tiny one gives a
 // bounded length. Either way the lengths stay finite and the icon too.
-TEST (SimplePathButtonLook, ZeroOrNaNDivisorsDrawWithBoundedLengths)
+TEST (SimplePathButtonLook, DivisorsOutOfRangeDrawWithNoOrBoundedLengths)
 {
     const auto draw = [] (QN::SimplePathButtonLook::Style style, float divisor, juce::Rectangle<float>& iconBounds)
     {
@@ -64,16 +64,21 @@ TEST (SimplePathButtonLook, ZeroOrNaNDivisorsDrawWithBoundedLengths)
         SCOPED_TRACE (style);
         juce::Rectangle<float> icon;
 
-        draw (style, 0.0f, icon);
+        draw (style, 1.0e-30f, icon);
         EXPECT_TRUE (icon.isFinite());
 
-        const auto nanImage = draw (style, std::numeric_limits<float>::quiet_NaN(), icon);
-        EXPECT_TRUE (icon.isFinite());
         const auto noLengths = draw (style, std::numeric_limits<float>::infinity(), icon);
 
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 100; ++x)
-                ASSERT_EQ (nanImage.getPixelAt (x, y), noLengths.getPixelAt (x, y)) << x << ", " << y;
+        for (const auto divisor : { 0.0f, -0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN() })
+        {
+            SCOPED_TRACE (divisor);
+            const auto image = draw (style, divisor, icon);
+            EXPECT_TRUE (icon.isFinite());
+
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 100; ++x)
+                    ASSERT_EQ (image.getPixelAt (x, y), noLengths.getPixelAt (x, y)) << x << ", " << y;
+        }
     }
 }
 

@@ -116,7 +116,7 @@ void ColourEditor::resized()
     const auto t = swatchOutlineThickness;
     swatchArea = { width - side + t / 2.0f, t / 2.0f, juce::jmax (0.0f, side - t), juce::jmax (0.0f, height - t) };
 
-    const auto labelHeight = boundedShare ((float) labelBounds.getHeight(), fontHeightDivisor);
+    const auto labelHeight = lengthDividedBy ((float) labelBounds.getHeight(), fontHeightDivisor);
     const auto labelFont = juce::Font (font).withHeight (labelHeight);
 
     if (labelFont != valueLabel.getFont())

@@ -52,13 +52,13 @@ void CustomThemeMenu::paint (juce::Graphics& g)
 void CustomThemeMenu::resized()
 {
     const auto height = (float) getHeight();
-    cornerSize = boundedShare (height, cornerDivisor);
-    outlineThickness = boundedShare (height, outlineDivisor);
+    cornerSize = lengthDividedBy (height, cornerDivisor);
+    outlineThickness = lengthDividedBy (height, outlineDivisor);
 
     OverlayPanel::resized();
 
-    const auto mx = truncatedShare ((float) contentArea.getWidth(), marginXDivisor);
-    const auto my = truncatedShare ((float) contentArea.getHeight(), marginYDivisor);
+    const auto mx = pixelsDividedBy ((float) contentArea.getWidth(), marginXDivisor);
+    const auto my = pixelsDividedBy ((float) contentArea.getHeight(), marginYDivisor);
     layoutArea = { contentArea.getX() + mx, contentArea.getY() + my,
                    juce::jmax (0, contentArea.getWidth() - 2 * mx),
                    juce::jmax (0, contentArea.getHeight() - 2 * my) };
@@ -81,7 +81,7 @@ void CustomThemeMenu::resized()
 
     rowBounds[3] = layoutArea.removeFromTop (rowHeight);
 
-    const auto gap = truncatedShare ((float) rowBounds[0].getHeight(), rowGapDivisor);
+    const auto gap = pixelsDividedBy ((float) rowBounds[0].getHeight(), rowGapDivisor);
 
     for (auto& row : rowBounds)
     {
@@ -100,13 +100,6 @@ void CustomThemeMenu::resized()
 }
 
 //==============================================================================
-juce::Colour CustomThemeMenu::colourFromStoredText (const juce::String& text)
-{
-    const auto colour = juce::Colour::fromString (text);
-    const auto digits = text.retainCharacters ("0123456789abcdefABCDEF").length();
-    return digits == 6 ? colour.withAlpha ((juce::uint8) 0xff) : colour;
-}
-
 void CustomThemeMenu::saveCustomColours()
 {
     const juce::Colour stored[] { customColours.background, customColours.text, customColours.dimmed,
@@ -114,15 +107,8 @@ void CustomThemeMenu::saveCustomColours()
 
     for (size_t i = 0; i < colourKeys.size(); ++i)
     {
-        // Lower-case ARGB without leading zeros, the form the editor reads back. Six digits
-        // would read back as opaque, so a fully transparent colour keeps its alpha digits.
-        auto text = juce::String::toHexString (stored[i].getARGB());
-
-        if (text.length() == 6)
-            text = "00" + text;
-
         if (auto* settings = preferences.getUserSettings())
-            settings->setValue (colourKeys[i], text);
+            settings->setValue (colourKeys[i], storedColourText (stored[i]));
 
         preferences.saveIfNeeded();
     }

@@ -25,20 +25,16 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Writes all four custom colours, each followed by a save, then calls onCustomThemeChanged. */
+    /** Writes all four custom colours as storedColourText, each followed by a save, then calls
+        onCustomThemeChanged.
+    */
     void saveCustomColours();
 
     /** The preference keys of the four colours, in the order of a ColourSet: background, text,
-        dimmed, accent. Whoever reads the colours back uses these names.
+        dimmed, accent. Whoever reads the colours back uses these names and colourFromStoredText.
     */
     static constexpr std::array<const char*, 4> colourKeys { "custom_theme_background", "custom_theme_text",
                                                              "custom_theme_dimmed", "custom_theme_accent" };
-
-    /** The colour that a stored text means. Six hexadecimal digits, with or without "#", are an
-        opaque RGB colour, as a hand-edited file may hold them; any other text is ARGB, the form
-        saveCustomColours writes.
-    */
-    static juce::Colour colourFromStoredText (const juce::String& text);
 
     /** The rows' texts before the stored colours arrive; they match the default custom theme. */
     static const juce::String default_bg_string;

@@ -3,13 +3,16 @@
 namespace QN
 {
 
-/** size / divisor for a length the kit lays out or draws with (a margin, a corner, a stroke, a
-    font height). A zero or tiny divisor gives a bounded length and a NaN gives 0, never an
-    infinity or a NaN, so that neither integer conversions nor the rasteriser's fixed-point
-    arithmetic can overflow.
+/** The length size / divisor, for a length the kit lays out or draws with (a margin, a corner, a
+    stroke, a font height). A divisor that is not a positive finite number gives 0, as does a NaN
+    size; any other quotient is kept within ±1e6, so that neither integer conversions nor the
+    rasteriser's fixed-point arithmetic can overflow.
 */
-inline float boundedShare (float size, float divisor) noexcept
+inline float lengthDividedBy (float size, float divisor) noexcept
 {
+    if (! (divisor > 0.0f && std::isfinite (divisor)))
+        return 0.0f;
+
     const auto quotient = size / divisor;
 
     if (std::isnan (quotient))
@@ -19,12 +22,10 @@ inline float boundedShare (float size, float divisor) noexcept
     return juce::jlimit (-limit, limit, quotient);
 }
 
-/** size / divisor, truncated toward zero as the kit's proportional layouts do, and bounded as
-    boundedShare is.
-*/
-inline int truncatedShare (float size, float divisor) noexcept
+/** lengthDividedBy in whole pixels, truncated toward zero as the kit's proportional layouts do. */
+inline int pixelsDividedBy (float size, float divisor) noexcept
 {
-    return (int) boundedShare (size, divisor);
+    return (int) lengthDividedBy (size, divisor);
 }
 
 } // namespace QN

@@ -34,8 +34,8 @@ void OverlayPanel::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto dx = truncatedShare ((float) w, widthDivisor);
-    const auto dy = truncatedShare ((float) h, heightDivisor);
+    const auto dx = pixelsDividedBy ((float) w, widthDivisor);
+    const auto dy = pixelsDividedBy ((float) h, heightDivisor);
 
     contentArea = { dx, dy, juce::jmax (0, w - 2 * dx), juce::jmax (0, h - 2 * dy) };
     panelBounds = contentArea;

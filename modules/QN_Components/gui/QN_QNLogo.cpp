@@ -50,16 +50,16 @@ void QNLogo::resized()
 
     logoArea = getLocalBounds();
 
-    const auto stripHeight = truncatedShare ((float) height, bottomDivisor);
+    const auto stripHeight = pixelsDividedBy ((float) height, bottomDivisor);
     auto strip = logoArea.removeFromBottom (stripHeight);
     const auto stripTop = strip.getY();
     const auto stripRows = strip.getHeight();
 
-    leftLinkBounds = strip.removeFromLeft (truncatedShare ((float) width, leftLinkDivisor));
+    leftLinkBounds = strip.removeFromLeft (pixelsDividedBy ((float) width, leftLinkDivisor));
     const auto left = leftLinkBounds.getWidth();
 
-    const auto separatorColumn = strip.removeFromLeft (truncatedShare ((float) (width - left), separatorDivisor));
-    const auto inset = truncatedShare ((float) stripRows, separatorInsetDivisor);
+    const auto separatorColumn = strip.removeFromLeft (pixelsDividedBy ((float) (width - left), separatorDivisor));
+    const auto inset = pixelsDividedBy ((float) stripRows, separatorInsetDivisor);
     separatorBounds = { (float) separatorColumn.getX(), (float) (stripTop + inset),
                         (float) juce::jmax (0, separatorColumn.getWidth()),
                         (float) juce::jmax (0, stripRows - 2 * inset) };
@@ -67,8 +67,8 @@ void QNLogo::resized()
     rightLinkBounds = strip;
 
     const auto area = logoArea.toFloat();
-    const auto mx = boundedShare (area.getWidth(), logoMarginXDivisor);
-    const auto my = boundedShare (area.getHeight(), logoMarginYDivisor);
+    const auto mx = lengthDividedBy (area.getWidth(), logoMarginXDivisor);
+    const auto my = lengthDividedBy (area.getHeight(), logoMarginYDivisor);
     logoBounds = { area.getX() + mx, area.getY() + my,
                    juce::jmax (0.0f, area.getWidth() - 2.0f * mx),
                    juce::jmax (0.0f, area.getHeight() - 2.0f * my) };
@@ -76,7 +76,7 @@ void QNLogo::resized()
     websiteLink.setBounds (juce::roundToInt (logoBounds.getX()), juce::roundToInt (logoBounds.getY()),
                            juce::roundToInt (logoBounds.getWidth()), juce::roundToInt (logoBounds.getHeight()));
 
-    const auto linkFont = getFontDaysOne (boundedShare ((float) leftLinkBounds.getHeight(), linkFontDivisor));
+    const auto linkFont = getFontDaysOne (lengthDividedBy ((float) leftLinkBounds.getHeight(), linkFontDivisor));
     updateLink.setFont (linkFont, false, juce::Justification::centred);
     bugReportLink.setFont (linkFont, false, juce::Justification::centred);
 

@@ -83,8 +83,8 @@ void SimpleDropdownLook::drawComboBox (juce::Graphics& g, int, int, bool, int, i
     const auto h = (float) box.getHeight();
 
     lastBoxWidth = box.getWidth();
-    outlineThickness = boundedShare (h, outlineDivisor);
-    const auto corner = boundedShare (h, cornerDivisor);
+    outlineThickness = lengthDividedBy (h, outlineDivisor);
+    const auto corner = lengthDividedBy (h, cornerDivisor);
 
     if (style == filled)
     {
@@ -101,10 +101,10 @@ void SimpleDropdownLook::drawComboBox (juce::Graphics& g, int, int, bool, int, i
 
     if (showArrows)
     {
-        const auto arrowAreaWidth = juce::jmin (w, boundedShare (w, arrowAreaDivisor));
+        const auto arrowAreaWidth = juce::jmin (w, lengthDividedBy (w, arrowAreaDivisor));
         const juce::Rectangle<float> arrowArea (w - arrowAreaWidth, 0.0f, arrowAreaWidth, h);
-        const auto iconArea = juce::Rectangle<float> (boundedShare (arrowAreaWidth, arrowWidthDivisor),
-                                                      boundedShare (h, arrowHeightDivisor))
+        const auto iconArea = juce::Rectangle<float> (lengthDividedBy (arrowAreaWidth, arrowWidthDivisor),
+                                                      lengthDividedBy (h, arrowHeightDivisor))
                                   .withCentre (arrowArea.getCentre());
 
         g.setColour (foregroundColour);
@@ -118,8 +118,8 @@ void SimpleDropdownLook::drawComboBox (juce::Graphics& g, int, int, bool, int, i
 void SimpleDropdownLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     const auto w = box.getWidth();
-    textIndent = truncatedShare ((float) w, textIndentDivisor);
-    const auto margin = truncatedShare ((float) w, textMarginDivisor);
+    textIndent = pixelsDividedBy ((float) w, textIndentDivisor);
+    const auto margin = pixelsDividedBy ((float) w, textMarginDivisor);
 
     label.setBounds (margin, 0, juce::jmax (0, w - 2 * margin), box.getHeight());
     label.setJustificationType (juce::Justification::left);

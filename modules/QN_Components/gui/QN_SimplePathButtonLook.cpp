@@ -38,8 +38,8 @@ void SimplePathButtonLook::drawButton (juce::Graphics& g, juce::Rectangle<float>
 
     if (style == boxed)
     {
-        const auto thickness = boundedShare (area.getHeight(), outlineDivisor);
-        const auto corner = boundedShare (area.getHeight(), cornerDivisor);
+        const auto thickness = lengthDividedBy (area.getHeight(), outlineDivisor);
+        const auto corner = lengthDividedBy (area.getHeight(), cornerDivisor);
         const auto box = shrunk (area, thickness / 2.0f);
 
         g.setColour (backgroundColour[i]);
@@ -49,7 +49,7 @@ void SimplePathButtonLook::drawButton (juce::Graphics& g, juce::Rectangle<float>
         area = box;
     }
 
-    const auto strokeWidth = boundedShare (area.getHeight(), iconStrokeDivisor);
+    const auto strokeWidth = lengthDividedBy (area.getHeight(), iconStrokeDivisor);
 
     if (style == outlinedIcon)
         area = shrunk (area, strokeWidth / 2.0f);

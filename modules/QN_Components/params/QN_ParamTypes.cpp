@@ -69,10 +69,10 @@ juce::String GenericRange::formatValueToString (float displayValue, float normal
     return text;
 }
 
-juce::String GenericRange::getText (float anyValue, int) const
+juce::String GenericRange::getText (float normalisedValue, int) const
 {
-    const auto normalisedValue = limitedToUnit (anyValue);
-    return formatValueToString (getNormalisableRange().convertFrom0to1 (normalisedValue), normalisedValue);
+    const auto limited = limitedToUnit (normalisedValue);
+    return formatValueToString (getNormalisableRange().convertFrom0to1 (limited), limited);
 }
 
 float GenericRange::getValueForText (const juce::String& text) const
@@ -103,11 +103,11 @@ LinearRange::LinearRange (const juce::ParameterID& parameterID,
 {
 }
 
-juce::String LinearRange::getText (float anyValue, int) const
+juce::String LinearRange::getText (float normalisedValue, int) const
 {
-    const auto normalisedValue = limitedToUnit (anyValue);
-    const auto displayValue = (displayMax - displayMin) * normalisedValue + displayMin;
-    return formatValueToString (displayValue, normalisedValue);
+    const auto limited = limitedToUnit (normalisedValue);
+    const auto displayValue = (displayMax - displayMin) * limited + displayMin;
+    return formatValueToString (displayValue, limited);
 }
 
 float LinearRange::getValueForText (const juce::String& text) const

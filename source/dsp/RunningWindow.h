@@ -42,8 +42,9 @@ private:
     the window once per windowLength updates, so that not even an absurd level leaves a lasting
     residue.
 */
-struct RunningWindow
+class RunningWindow
 {
+public:
     static constexpr size_t windowLength = 10000;
 
     void update (float value) noexcept
@@ -57,9 +58,9 @@ struct RunningWindow
         mean = (float) (sum / (double) windowLength);
     }
 
-    FixedLengthQueue values { windowLength };
-    double sum = 0.0;
-    float mean = 0.0f;
+    float getMean() const noexcept { return mean; }
+    double getSum() const noexcept { return sum; }
+    const FixedLengthQueue& getValues() const noexcept { return values; }
 
 private:
     void resum() noexcept
@@ -72,5 +73,8 @@ private:
         updatesSinceResum = 0;
     }
 
+    FixedLengthQueue values { windowLength };
+    double sum = 0.0;
+    float mean = 0.0f;
     size_t updatesSinceResum = 0;
 };

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "RunningWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+/** The correlation of a pair of channels over their last RunningWindow::windowLength pairs:
+    from -1 (opposite polarity) through 0 (unrelated, or a channel silent) to 1 (identical).
+
+    Its three windows are made with it, so pushing a pair never allocates.
+*/
+class CorrelationEstimator
+{
+public:
+    /** Mean squares below this count as silence. */
+    static constexpr float powerThreshold = 0.00001f;
+
+    /** Samples beyond this (300 dB over full scale) could overflow the running sums. */
+    static constexpr float maxSampleMagnitude = 1.0e15f;
+
+    void push (float left, float right) noexcept
+    {
+        // A running sum that once turns non-finite never recovers, so a pair that could make it
+        // so (NaN, infinity or an absurd level) enters the windows as silence instead.
+        if (! (std::abs (left) <= maxSampleMagnitude && std::abs (right) <= maxSampleMagnitude))
+            left = right = 0.0f;
+
+        crossWindow.update (left * right);
+        leftWindow.update (left * left);
+        rightWindow.update (right * right);
+
+        const auto a = gated (leftWindow.getMean());
+        const auto b = gated (rightWindow.getMean());
+
+        // The product of the roots, not the root of the product, which overflows for loud means.
+        quotient = (a == 0.0f || b == 0.0f) ? 0.0f : crossWindow.getMean() / (std::sqrt (a) * std::sqrt (b));
+    }
+
+    /** The correlation of the pairs pushed so far, 0 before the first. Rounding can carry the
+        quotient of a fully (anti-)correlated window just past ±1, so it is limited to -1..1.
+    */
+    float getCorrelation() const noexcept { return std::clamp (quotient, -1.0f, 1.0f); }
+
+    const RunningWindow& getCrossWindow() const noexcept { return crossWindow; }
+    const RunningWindow& getLeftWindow() const noexcept { return leftWindow; }
+    const RunningWindow& getRightWindow() const noexcept { return rightWindow; }
+
+private:
+    static float gated (float meanSquare) noexcept { return meanSquare < powerThreshold ? 0.0f : meanSquare; }
+
+    RunningWindow crossWindow;
+    RunningWindow leftWindow;
+    RunningWindow rightWindow;
+    float quotient = 0.0f;
+};
