@@ -56,7 +56,17 @@ const juce::String QELMAudioProcessor::getName() const
 
 void QELMAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
-    const auto fs = (float) newSampleRate;
+    // A rate that is no positive number leaves the chain unprepared, so audio passes through
+    // untouched; the editor keeps the last rate it was given.
+    if (! (newSampleRate > 0.0 && std::isfinite (newSampleRate)))
+    {
+        isPrepared = false;
+        readyForEditor.store (true);
+        return;
+    }
+
+    // Buffers are sized from the rate, so a huge one runs as the highest rate the chain takes.
+    const auto fs = (float) juce::jmin (newSampleRate, maxSampleRate);
     sampleRate = fs;
     editorSampleRate.store (fs);
 
@@ -69,10 +79,10 @@ void QELMAudioProcessor::prepareToPlay (double newSampleRate, int)
         detector->squareInput = true;
     }
 
-    midLowCut.reset (newSampleRate, QN::BasicFilters::onePoleHighPass);
-    midHighCut.reset (newSampleRate, QN::BasicFilters::onePoleLowPass);
-    sideLowCut.reset (newSampleRate, QN::BasicFilters::onePoleHighPass);
-    sideHighCut.reset (newSampleRate, QN::BasicFilters::onePoleLowPass);
+    midLowCut.reset (fs, QN::BasicFilters::onePoleHighPass);
+    midHighCut.reset (fs, QN::BasicFilters::onePoleLowPass);
+    sideLowCut.reset (fs, QN::BasicFilters::onePoleHighPass);
+    sideHighCut.reset (fs, QN::BasicFilters::onePoleLowPass);
 
     // Forces the next block to tune all four noise filters.
     lastCutoffValues.fill (-1.0f);

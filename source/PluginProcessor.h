@@ -57,6 +57,11 @@ public:
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createParamLayout();
 
+    /** The highest rate the chain runs at, far above the 768 kHz of the fastest audio
+        interfaces; a host that asks for more gets this one, so that no buffer grows without bound.
+    */
+    static constexpr double maxSampleRate = 1.0e7;
+
     QN::ThemeManager themeManager;
     std::atomic<bool> readyForEditor { false };
     std::atomic<float> editorSampleRate { 44100.0f };

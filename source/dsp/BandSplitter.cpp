@@ -1,5 +1,7 @@
 #include "BandSplitter.h"
 
+#include <algorithm>
+
 void BandSplitter::prepare (float newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -13,19 +15,25 @@ void BandSplitter::prepare (float newSampleRate)
     constexpr auto piTimesCrossover = 376.99112f; // pi x 120 Hz
     constexpr auto sqrt2 = 1.4142135f;
 
+    // At rates below twice the crossover its prewarped frequency would lie beyond Nyquist, where
+    // the sections turn unstable; the split then sits just below Nyquist, as the noise filters'
+    // cutoffs do.
+    constexpr auto belowNyquist = 3.1415927f / 2.01f;
+    const auto warped = std::min (piTimesCrossover / sampleRate, belowNyquist);
+
     {
-        const auto c = 1.0f / std::tan (piTimesCrossover / sampleRate);
+        const auto c = 1.0f / std::tan (warped);
         const auto b0 = 1.0f / (1.0f + sqrt2 * c + c * c);
         lowPassCoefficients = { b0, 2.0f * b0, b0, 2.0f * (1.0f - c * c) * b0, (1.0f - sqrt2 * c + c * c) * b0 };
     }
 
     {
-        const auto t = std::tan (piTimesCrossover / sampleRate);
+        const auto t = std::tan (warped);
         const auto b0 = 1.0f / (1.0f + sqrt2 * t + t * t);
         highPassCoefficients = { b0, -2.0f * b0, b0, 2.0f * (t * t - 1.0f) * b0, (1.0f - sqrt2 * t + t * t) * b0 };
     }
 
-    crossoverHz = 120.0f;
+    crossoverHz = std::min (120.0f, sampleRate / 2.01f);
 }
 
 #if defined(__GNUC__) || defined(__clang__)

@@ -240,3 +240,86 @@ TEST (BadInput, EveryRateAndBlockSizeGivesOrdinaryOutput)
         }
     }
 }
+
+TEST (BadInput, AnySampleRateAHostMayPassGivesFiniteOutput)
+{
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    constexpr auto highest = QELMAudioProcessor::maxSampleRate;
+
+    enum class Expect { passThrough, sameAsHighest, finite };
+
+    const std::pair<double, Expect> rates[] = {
+        { std::numeric_limits<double>::quiet_NaN(), Expect::passThrough },
+        { inf, Expect::passThrough }, { -inf, Expect::passThrough }, { -48000.0, Expect::passThrough },
+        { 0.0, Expect::passThrough }, { -0.0, Expect::passThrough },
+        { 1.0e12, Expect::sameAsHighest }, { 1.0e300, Expect::sameAsHighest },
+        { std::numeric_limits<double>::max(), Expect::sameAsHighest },
+        // Below twice the crossover, where its sections used to turn unstable.
+        { 1.0e-30, Expect::finite }, { 0.5, Expect::finite }, { 33.0, Expect::finite },
+        { 150.0, Expect::finite }, { 239.0, Expect::finite }, { 241.0, Expect::finite },
+    };
+
+    const auto input = makeNoise (2, 8192, 0.5f, 7);
+
+    const auto run = [&] (double rate)
+    {
+        // Prepared at an ordinary rate first, as a host that changes its rate would have.
+        Host host (48000.0);
+        switchEverythingOn (host, false);
+        host.processor.prepareToPlay (rate, 512);
+
+        auto output = input;
+        host.processInBlocks (output, 512);
+        return std::make_pair (output, host.owner->editorSampleRate.load());
+    };
+
+    const auto [atHighest, highestForEditor] = run (highest);
+    EXPECT_EQ (highestForEditor, (float) highest);
+
+    for (const auto& [rate, expected] : rates)
+    {
+        const auto [output, editorRate] = run (rate);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < output.getNumSamples(); ++n)
+                ASSERT_TRUE (isOrdinaryFloat (output.getSample (ch, n))) << rate << " Hz, sample " << n;
+
+        const auto& reference = expected == Expect::passThrough ? input : atHighest;
+
+        if (expected == Expect::finite)
+        {
+            EXPECT_EQ (editorRate, (float) rate) << rate;
+            continue;
+        }
+
+        EXPECT_EQ (editorRate, expected == Expect::passThrough ? 48000.0f : (float) highest) << rate;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < output.getNumSamples(); ++n)
+                ASSERT_EQ (output.getSample (ch, n), reference.getSample (ch, n)) << rate << " Hz, sample " << n;
+    }
+}
+
+TEST (BadInput, AnUnusableRateAfterAGoodOneLeavesTheChainUntilTheNextGoodOne)
+{
+    Host host (48000.0);
+    switchEverythingOn (host, false);
+    const auto input = makeNoise (2, 2048, 0.5f, 3);
+
+    const auto processed = [&]
+    {
+        auto output = input;
+        host.processInBlocks (output, 512);
+        return output;
+    };
+
+    host.processor.prepareToPlay (std::numeric_limits<double>::quiet_NaN(), 512);
+    const auto passed = processed();
+
+    for (int n = 0; n < input.getNumSamples(); ++n)
+        ASSERT_EQ (passed.getSample (0, n), input.getSample (0, n)) << n;
+
+    host.processor.prepareToPlay (48000.0, 512);
+    EXPECT_NE (processed().getSample (0, 1000), input.getSample (0, 1000));
+    EXPECT_TRUE (host.owner->readyForEditor.load());
+}
