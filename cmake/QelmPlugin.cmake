@@ -47,7 +47,6 @@ target_sources (QELM
         source/SettingsPanel.cpp
         source/SideSettings.cpp
         source/StandaloneSettings.cpp
-        source/StateGuard.cpp
         source/TopBar.cpp
         source/Vectorscope.cpp
         source/dsp/BandSplitter.cpp

@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
-#include "StateGuard.h"
 #include "WidthParam.h"
 
 QELMAudioProcessor::QELMAudioProcessor()
@@ -148,7 +147,9 @@ void QELMAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QELMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! stateTextIsSafeToRead (data, sizeInBytes))
+    // Our own states are under a kilobyte; anything the framework's reader would hang, crash or
+    // overflow its stack on is refused before it is parsed.
+    if (! QN::XmlGuard::acceptsBinaryEnvelope (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

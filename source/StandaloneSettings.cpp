@@ -10,21 +10,6 @@ namespace
 // Far more than the audio setup and the largest plug-in state the processor accepts, in base64.
 constexpr size_t maxBytes = 256 * 1024;
 
-// The framework's decoder sets aside as many bytes as the size before the dot says, before it
-// decodes; each character after the dot carries six bits at most.
-bool base64SizeFits (const juce::String& text)
-{
-    const auto dot = text.indexOfChar ('.');
-
-    if (dot < 0)
-        return true;
-
-    const auto claimed = (juce::int64) text.substring (0, dot).getIntValue();
-    const auto numCharacters = (juce::int64) (text.length() - dot - 1);
-
-    return claimed >= 0 && claimed * 4 <= numCharacters * 3;
-}
-
 // A value as the framework's properties file reads it.
 juce::String valueOf (const juce::XmlElement& entry)
 {
@@ -73,7 +58,7 @@ bool isSafeToRead (const juce::File& settings)
 
     const auto document = QN::XmlGuard::parse (juce::String::fromUTF8 (text, (int) bytes.getSize()), maxBytes);
 
-    if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
+    if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("PROPERTIES"))
         return true; // the framework keeps nothing of it
 
     for (auto* entry : document->getChildWithTagNameIterator ("VALUE"))
@@ -85,7 +70,7 @@ bool isSafeToRead (const juce::File& settings)
         if (value.trimStart().startsWithChar ('<') && ! QN::XmlGuard::accepts (value, maxBytes))
             return false;
 
-        if (entry->getStringAttribute ("name") == "filterState" && ! base64SizeFits (value))
+        if (entry->getStringAttribute ("name") == "filterState" && ! QN::base64SizeFits (value))
             return false;
     }
 

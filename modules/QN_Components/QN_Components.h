@@ -24,6 +24,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "xml/QN_XmlGuard.h"
+#include "xml/QN_Base64Size.h"
 #include "params/QN_MetaParameter.h"
 #include "params/QN_LogNormRange.h"
 #include "params/QN_ParamTypes.h"

@@ -62,6 +62,25 @@ TEST_F (StandInHostTool, AnswersBadArgumentsAndFilesWithOneLineAndAFailure)
     const auto link = folder.getChildFile ("link.wav");
     ASSERT_TRUE (input.createSymbolicLink (link, true));
 
+    // Host-side states that the framework's readers would hang or abort on.
+    const auto hostState = [this] (const juce::String& name, const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+        out << xmlText;
+        out.writeByte (0);
+        out.flush();
+
+        const auto file = folder.getChildFile (name);
+        file.replaceWithData (block.getData(), block.getSize());
+        return file.getFullPathName();
+    };
+
+    const auto hanging = hostState ("hanging.state", "<VST3PluginState>x<?p?>y</VST3PluginState>");
+    const auto huge = hostState ("huge.state", "<VST3PluginState><IComponent>-1.A</IComponent></VST3PluginState>");
+
     const auto inputPath = input.getFullPathName();
     const auto roundabout = folder.getFullPathName() + "/../" + folder.getFileName() + "/in.wav";
     const auto missingFolder = folder.getChildFile ("no/such/folder/out.wav").getFullPathName();
@@ -85,6 +104,8 @@ TEST_F (StandInHostTool, AnswersBadArgumentsAndFilesWithOneLineAndAFailure)
         { { "--load-state", inputPath, "--save-state", inputPath },
           "qelmhost: will not overwrite the input file " + inputPath },
         { { "--load-state", text.getFullPathName() }, "qelmhost: not a plug-in state file: " + text.getFullPathName() },
+        { { "--load-state", hanging },               "qelmhost: not a plug-in state file: " + hanging },
+        { { "--load-state", huge },                  "qelmhost: not a plug-in state file: " + huge },
         { { "--set", "width=1.5" },
           "qelmhost: --set needs <id>=<normalised value from 0 to 1>, not \"width=1.5\" (see --help)" },
         { { "--block", "0" },                        "qelmhost: --block needs a block size from 1 to 8192 samples, not \"0\" (see --help)" },

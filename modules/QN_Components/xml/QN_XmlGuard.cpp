@@ -294,6 +294,19 @@ bool XmlGuard::accepts (const juce::String& text, size_t maxBytes) noexcept
     return accepts (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxBytes);
 }
 
+bool XmlGuard::acceptsBinaryEnvelope (const void* data, int sizeInBytes, size_t maxBytes) noexcept
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return true;
+
+    // The text the framework would parse: the length field, limited to the bytes present.
+    const auto* bytes = static_cast<const char*> (data);
+    const auto lengthField = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto length = juce::jmax (0, juce::jmin (lengthField, sizeInBytes - 8));
+
+    return accepts (bytes + 8, (size_t) length, maxBytes);
+}
+
 std::unique_ptr<juce::XmlElement> XmlGuard::parse (const juce::String& text, size_t maxBytes)
 {
     if (! accepts (text, maxBytes))

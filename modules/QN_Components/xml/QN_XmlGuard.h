@@ -40,6 +40,12 @@ struct XmlGuard
 
     static bool accepts (const juce::String& text, size_t maxBytes = defaultMaxBytes) noexcept;
 
+    /** accepts() for the text inside the framework's binary XML envelope (as written by
+        juce::AudioProcessor::copyXmlToBinary): the one that getXmlFromBinary() would parse.
+        Data too short to hold any text is accepted, as the framework refuses it unparsed.
+    */
+    static bool acceptsBinaryEnvelope (const void* data, int sizeInBytes, size_t maxBytes = defaultMaxBytes) noexcept;
+
     /** The document element of a text that passes accepts(), or nullptr. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxBytes = defaultMaxBytes);
 };

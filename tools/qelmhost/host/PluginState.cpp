@@ -1,7 +1,35 @@
 #include "PluginState.h"
 
+#include <QN_Components/xml/QN_XmlGuard.h>
+#include <QN_Components/xml/QN_Base64Size.h>
+
 namespace QelmHost
 {
+
+namespace
+{
+/** JUCE's VST3 hosting keeps its state as XML in the binary envelope, with the plug-in's own
+    states in base64. Both of the framework's readers meet the file before the plug-in does: the
+    XML reader never returns from some texts, and the base64 decoder sets aside whatever size a
+    text claims, so the file passes the kit's checks first.
+*/
+bool isVst3HostState (const juce::MemoryBlock& state)
+{
+    if (! QN::XmlGuard::acceptsBinaryEnvelope (state.getData(), (int) state.getSize()))
+        return false;
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+    if (xml == nullptr)
+        return false;
+
+    for (auto* name : { "IComponent", "IEditController" })
+        if (auto* part = xml->getChildByName (name); part != nullptr && ! QN::base64SizeFits (part->getAllSubText()))
+            return false;
+
+    return true;
+}
+} // namespace
 
 bool saveState (juce::AudioPluginInstance& instance, const juce::File& file, juce::String& error)
 {
@@ -27,11 +55,9 @@ bool loadState (juce::AudioPluginInstance& instance, const juce::File& file, juc
         return false;
     }
 
-    // JUCE's VST3 hosting keeps its state in the binary XML envelope; anything else cannot be one.
     const auto isVst3 = instance.getPluginDescription().pluginFormatName == "VST3";
 
-    if (state.isEmpty()
-        || (isVst3 && juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()) == nullptr))
+    if (state.isEmpty() || (isVst3 && ! isVst3HostState (state)))
     {
         error = "not a plug-in state file: " + file.getFullPathName();
         return false;
