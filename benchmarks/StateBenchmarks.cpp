@@ -1,20 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include "PluginProcessor.h"
+#include "common/BinaryEnvelope.h"
 
 namespace
 {
-juce::MemoryBlock envelope (const juce::String& xmlText)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    out << xmlText;
-    out.writeByte (0);
-    return block;
-}
-
 /** The largest text a state may hold, filled with what the framework's reader is slowest on. */
 juce::String worstCaseText (bool references)
 {
@@ -62,12 +52,12 @@ void BM_RestoreOwnState (benchmark::State& state)
 
 void BM_RestoreLimitOfReferencesInOneValue (benchmark::State& state)
 {
-    restoreRepeatedly (state, envelope (worstCaseText (true)));
+    restoreRepeatedly (state, binaryEnvelope (worstCaseText (true)));
 }
 
 void BM_RestoreLimitOfDistinctNames (benchmark::State& state)
 {
-    restoreRepeatedly (state, envelope (worstCaseText (false)));
+    restoreRepeatedly (state, binaryEnvelope (worstCaseText (false)));
 }
 
 void BM_SaveState (benchmark::State& state)

@@ -1,5 +1,7 @@
 #include "hosting/HostingTestHelpers.h"
 
+#include "common/BinaryEnvelope.h"
+
 namespace HostingTests
 {
 
@@ -65,14 +67,7 @@ TEST_F (StandInHostTool, AnswersBadArgumentsAndFilesWithOneLineAndAFailure)
     // Host-side states that the framework's readers would hang or abort on.
     const auto hostState = [this] (const juce::String& name, const juce::String& xmlText)
     {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-        out << xmlText;
-        out.writeByte (0);
-        out.flush();
-
+        const auto block = binaryEnvelope (xmlText);
         const auto file = folder.getChildFile (name);
         file.replaceWithData (block.getData(), block.getSize());
         return file.getFullPathName();

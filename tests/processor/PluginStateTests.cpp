@@ -1,28 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "PluginProcessor.h"
+#include "common/BinaryEnvelope.h"
 
 #include <QN_Components/QN_Components.h>
 
 namespace
 {
-juce::MemoryBlock envelope (const juce::String& xmlText, int lengthField)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt (lengthField);
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
-juce::MemoryBlock envelope (const juce::String& xmlText)
-{
-    return envelope (xmlText, (int) xmlText.getNumBytesAsUTF8());
-}
-
 std::vector<float> valuesOf (QELMAudioProcessor& processor)
 {
     std::vector<float> values;
@@ -151,12 +135,12 @@ TEST (PluginState, RootTagIsComparedWithoutRegardToCase)
     for (auto* tag : { "params", "PARAMS", "Params" })
     {
         QELMAudioProcessor processor;
-        restore (processor, envelope (paramsDocument (tag, param ("width", "0.8"))));
+        restore (processor, binaryEnvelope (paramsDocument (tag, param ("width", "0.8"))));
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.8f) << tag;
     }
 
     QELMAudioProcessor processor;
-    restore (processor, envelope (paramsDocument ("Settings", param ("width", "0.8"))));
+    restore (processor, binaryEnvelope (paramsDocument ("Settings", param ("width", "0.8"))));
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
 }
 
@@ -165,7 +149,7 @@ TEST (PluginState, MissingChildKeepsValueAndChildWithoutValueTakesDefault)
     QELMAudioProcessor processor;
     setEveryParameter (processor, 0.3f);
 
-    restore (processor, envelope (paramsDocument ("Params",
+    restore (processor, binaryEnvelope (paramsDocument ("Params",
                                                   param ("stereoize", "0.9")
                                                       + "<PARAM id=\"width\"/>"
                                                       + param ("unknownParameter", "0.4"))));
@@ -191,7 +175,7 @@ TEST (PluginState, MissingChildKeepsValueAndChildWithoutValueTakesDefault)
 TEST (PluginState, DamagedDataLeavesParametersUnchanged)
 {
     const auto good = paramsDocument ("Params", param ("width", "0.9"));
-    const auto goodBlock = envelope (good);
+    const auto goodBlock = binaryEnvelope (good);
 
     juce::MemoryBlock wrongMagic (goodBlock);
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
@@ -200,11 +184,11 @@ TEST (PluginState, DamagedDataLeavesParametersUnchanged)
         { "empty", juce::MemoryBlock() },
         { "eight bytes", juce::MemoryBlock (goodBlock.getData(), 8) },
         { "wrong magic", wrongMagic },
-        { "length zero", envelope (good, 0) },
-        { "length negative", envelope (good, -5) },
-        { "not xml", envelope ("this is not a document") },
-        { "empty text", envelope ("", 4) },
-        { "another root", envelope (paramsDocument ("Parameters", param ("width", "0.9"))) },
+        { "length zero", binaryEnvelope (good, 0) },
+        { "length negative", binaryEnvelope (good, -5) },
+        { "not xml", binaryEnvelope ("this is not a document") },
+        { "empty text", binaryEnvelope ("", 4) },
+        { "another root", binaryEnvelope (paramsDocument ("Parameters", param ("width", "0.9"))) },
         { "truncated xml", juce::MemoryBlock (goodBlock.getData(), goodBlock.getSize() / 2) },
     };
 
@@ -228,7 +212,7 @@ TEST (PluginState, LengthFieldLargerThanTheDataUsesOnlyTheBytesPresent)
 {
     QELMAudioProcessor processor;
     const auto text = paramsDocument ("Params", param ("width", "0.7"));
-    restore (processor, envelope (text, 1 << 30));
+    restore (processor, binaryEnvelope (text, 1 << 30));
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.7f);
 }
 
@@ -242,7 +226,7 @@ TEST (PluginState, ValuesThatAreNotNumbersOrOutOfRangeEndWithinRange)
     for (const auto& [stored, expectedWidth] : cases)
     {
         QELMAudioProcessor processor;
-        restore (processor, envelope (paramsDocument ("Params", param ("width", stored) + param ("bassMono", stored))));
+        restore (processor, binaryEnvelope (paramsDocument ("Params", param ("width", stored) + param ("bassMono", stored))));
 
         const auto width = processor.apvts.getRawParameterValue ("width")->load();
         const auto bassMono = processor.apvts.getRawParameterValue ("bassMono")->load();
@@ -263,15 +247,15 @@ TEST (PluginState, DeeplyNestedDocumentIsIgnoredWithoutCrashing)
     const auto text = "<Params>" + juce::String::repeatedString ("<a>", 200000);
 
     QELMAudioProcessor processor;
-    restore (processor, envelope (text));
+    restore (processor, binaryEnvelope (text));
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
 
     // Quoted "/>" inside attributes does not hide the nesting.
-    restore (processor, envelope ("<Params>" + juce::String::repeatedString ("<a b=\"/>\">", 200000)));
+    restore (processor, binaryEnvelope ("<Params>" + juce::String::repeatedString ("<a b=\"/>\">", 200000)));
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
 
     // An ordinary document with a comment, self-closing children and a declaration still loads.
-    restore (processor, envelope ("<?xml version=\"1.0\"?><!-- saved --><Params><PARAM id=\"width\" value=\"0.8\"/></Params>"));
+    restore (processor, binaryEnvelope ("<?xml version=\"1.0\"?><!-- saved --><Params><PARAM id=\"width\" value=\"0.8\"/></Params>"));
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.8f);
 }
 
@@ -280,7 +264,7 @@ TEST (PluginState, RootSpelledInAnotherCaseIsSavedAsParamsAgain)
     for (auto* tag : { "params", "PARAMS", "pArAmS" })
     {
         QELMAudioProcessor processor;
-        restore (processor, envelope (paramsDocument (tag, param ("width", "0.8"))));
+        restore (processor, binaryEnvelope (paramsDocument (tag, param ("width", "0.8"))));
         EXPECT_EQ (processor.apvts.state.getType().toString(), "Params") << tag;
 
         juce::MemoryBlock block;
@@ -305,7 +289,7 @@ TEST (PluginState, OnlyTheParametersOfADocumentAreKeptForLaterSaves)
                                           "plain text");
 
     QELMAudioProcessor processor;
-    restore (processor, envelope (document));
+    restore (processor, binaryEnvelope (document));
 
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.8f);
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("stereoize")->load(), 0.0f);
@@ -332,11 +316,11 @@ TEST (PluginState, OnlyTheParametersOfADocumentAreKeptForLaterSaves)
 TEST (PluginState, TextsUpToTheSizeLimitLoad)
 {
     QELMAudioProcessor processor;
-    restore (processor, envelope (paddedTo (QN::XmlGuard::defaultMaxBytes)));
+    restore (processor, binaryEnvelope (paddedTo (QN::XmlGuard::defaultMaxBytes)));
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.9f);
 
     // The limit applies to the text the framework would read, not to the bytes around it.
-    auto block = envelope (paramsDocument ("Params", param ("width", "0.7")));
+    auto block = binaryEnvelope (paramsDocument ("Params", param ("width", "0.7")));
     block.append (juce::String::repeatedString ("x", (int) QN::XmlGuard::defaultMaxBytes).toRawUTF8(), QN::XmlGuard::defaultMaxBytes);
     restore (processor, block);
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.7f);
@@ -406,7 +390,7 @@ TEST_P (HostileStates, AreAnsweredAndLeaveEveryParameterFiniteWithinRange)
     setEveryParameter (processor, 0.3f);
     const auto before = valuesOf (processor);
 
-    restore (processor, envelope (GetParam().text));
+    restore (processor, binaryEnvelope (GetParam().text));
 
     for (auto* parameter : processor.getParameters())
     {
@@ -504,7 +488,7 @@ TEST (PluginState, EveryStateThePluginSavesLoadsBackToTheSameValues)
     {
         QELMAudioProcessor first;
         setEveryParameter (first, 0.3f);
-        restore (first, envelope (source));
+        restore (first, binaryEnvelope (source));
 
         juce::MemoryBlock saved;
         first.getStateInformation (saved);
