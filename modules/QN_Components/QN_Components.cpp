@@ -7,6 +7,7 @@
 
 #include "QN_Components.h"
 
+#include "xml/QN_XmlCursor.h"
 #include "xml/QN_XmlGuard.cpp"
 #include "params/QN_ParamTypes.cpp"
 #include "dsp/QN_BasicFilters.cpp"

@@ -49,9 +49,8 @@ TEST_F (Preferences, StorageOptionsAreTheFixedConfiguration)
 TEST_F (Preferences, LinuxFilesFollowTheHomeFolderAndXdgLocations)
 {
     QN::PreferencesManager store ("QELM");
-    const auto home = root.getChildFile ("home");
 
-    EXPECT_EQ (store.getUserFile(), home.getChildFile (".config/Quarnel/QELM.preferences"));
+    EXPECT_EQ (store.getUserFile(), home.getPreferencesFile());
     EXPECT_EQ (store.getAllUsersFile(), juce::File ("/etc/xdg/Quarnel/QELM.preferences"));
 
     store.getUserSettings()->setValue ("width", 512);

@@ -4,37 +4,12 @@
 
 #include <QN_Components/QN_Components.h>
 
-#include <cstdlib>
-#include <optional>
+#include "common/ScopedHome.h"
 
-/** A scratch folder with a user file and an all-users file inside it, and HOME pointed into it. */
+/** A scratch home folder with a user file and an all-users file inside it. */
 class Preferences : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qelm-prefs-" + juce::Uuid().toString());
-        ASSERT_TRUE (root.createDirectory());
-
-        if (const char* home = std::getenv ("HOME"))
-            oldHome = juce::String (home);
-
-        ::setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-
-        userFile = root.getChildFile ("user/Quarnel/QELM.preferences");
-        allUsersFile = root.getChildFile ("all/Quarnel/QELM.preferences");
-    }
-
-    void TearDown() override
-    {
-        if (oldHome.has_value())
-            ::setenv ("HOME", oldHome->toRawUTF8(), 1);
-        else
-            ::unsetenv ("HOME");
-
-        root.deleteRecursively();
-    }
-
     std::unique_ptr<QN::PreferencesManager> makeStore() const
     {
         return std::make_unique<QN::PreferencesManager> ("QELM", userFile, allUsersFile);
@@ -69,6 +44,8 @@ protected:
         return result;
     }
 
-    juce::File root, userFile, allUsersFile;
-    std::optional<juce::String> oldHome;
+    ScopedHome home;
+    const juce::File root = home.getFolder();
+    const juce::File userFile = root.getChildFile ("user/Quarnel/QELM.preferences");
+    const juce::File allUsersFile = root.getChildFile ("all/Quarnel/QELM.preferences");
 };

@@ -1,8 +1,11 @@
 namespace QN
 {
 
-namespace PreferencesFileFormat
+namespace PreferencesFileFormatDetail
 {
+    using XmlCursorDetail::Cursor;
+    using XmlCursorDetail::startsWithIgnoringCase;
+
     // Same element names, attributes and binary markers as the framework's properties files.
     constexpr const char* fileTag = "PROPERTIES";
     constexpr const char* valueTag = "VALUE";
@@ -25,7 +28,7 @@ namespace PreferencesFileFormat
             if (key.isEmpty())
                 return;
 
-            if (key.getNumBytesAsUTF8() > (size_t) maxKeyLength)
+            if (key.getNumBytesAsUTF8() > (size_t) PreferencesFileFormat::maxKeyLength)
             {
                 complete = false;
                 return;
@@ -36,7 +39,7 @@ namespace PreferencesFileFormat
 
             if (! isNew)
                 pairs[position->second].second = value;
-            else if (pairs.size() < (size_t) maxEntries)
+            else if (pairs.size() < (size_t) PreferencesFileFormat::maxEntries)
                 pairs.emplace_back (key, value);
             else
             {
@@ -83,7 +86,7 @@ namespace PreferencesFileFormat
     /** False unless the text is a whole properties document that the guard lets through. */
     bool readDocument (const juce::String& text, EntryCollector& entries)
     {
-        const auto doc = XmlGuard::parse (text, maxFileBytes);
+        const auto doc = XmlGuard::parse (text, PreferencesFileFormat::maxFileBytes);
 
         if (doc == nullptr || ! doc->getTagName().equalsIgnoreCase (fileTag))
             return false;
@@ -94,19 +97,7 @@ namespace PreferencesFileFormat
         return true;
     }
 
-    //==============================================================================
-    using Cursor = const char*;
 
-    bool startsWithIgnoringCase (Cursor p, Cursor end, const char* lowerCasePrefix) noexcept
-    {
-        for (; *lowerCasePrefix != 0; ++p, ++lowerCasePrefix)
-            if (p == end || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) *p) != *lowerCasePrefix)
-                return false;
-
-        return true;
-    }
-
-    /** Whether p starts a "VALUE" start tag. */
     bool isValueTag (Cursor p, Cursor end) noexcept
     {
         if (! startsWithIgnoringCase (p, end, "<value"))
@@ -188,7 +179,7 @@ namespace PreferencesFileFormat
                 elementEnd = q + 8;
             }
 
-            if (auto e = XmlGuard::parse (juce::String::fromUTF8 (start, (int) (elementEnd - start)), maxFileBytes))
+            if (auto e = XmlGuard::parse (juce::String::fromUTF8 (start, (int) (elementEnd - start)), PreferencesFileFormat::maxFileBytes))
                 addElement (*e, entries);
 
             p = elementEnd;
@@ -228,6 +219,35 @@ namespace PreferencesFileFormat
     }
 
     //==============================================================================
+    int depthOf (const juce::XmlElement& e)
+    {
+        int deepest = 0;
+
+        for (auto* child : e.getChildIterator())
+            if (! child->isTextElement())
+                deepest = juce::jmax (deepest, depthOf (*child));
+
+        return deepest + 1;
+    }
+
+    /** A value that is itself XML is stored as such, as the framework does, as long as the file
+        stays within what the guard reads back; anything else is stored as text.
+    */
+    std::unique_ptr<juce::XmlElement> valueAsElement (const juce::String& value)
+    {
+        auto e = XmlGuard::parse (value, PreferencesFileFormat::maxFileBytes);
+
+        // The guard only passes texts of bounded depth, so depthOf's recursion is bounded too.
+        if (e != nullptr && depthOf (*e) > XmlGuard::maxDepth - 2)
+            return {};
+
+        return e;
+    }
+} // namespace PreferencesFileFormatDetail
+
+//==============================================================================
+namespace PreferencesFileFormat
+{
     Contents read (const juce::File& file)
     {
         if (! file.exists())
@@ -250,6 +270,8 @@ namespace PreferencesFileFormat
 
     Contents parse (const void* data, size_t numBytes)
     {
+        using namespace PreferencesFileFormatDetail;
+
         auto intact = numBytes <= maxFileBytes;
         numBytes = juce::jmin (numBytes, maxFileBytes);
 
@@ -288,34 +310,10 @@ namespace PreferencesFileFormat
         return { intact ? Contents::Status::intact : Contents::Status::damaged, entries.toArray() };
     }
 
-    //==============================================================================
-    int depthOf (const juce::XmlElement& e)
-    {
-        int deepest = 0;
-
-        for (auto* child : e.getChildIterator())
-            if (! child->isTextElement())
-                deepest = juce::jmax (deepest, depthOf (*child));
-
-        return deepest + 1;
-    }
-
-    /** A value that is itself XML is stored as such, as the framework does, as long as the file
-        stays within what the guard reads back; anything else is stored as text.
-    */
-    std::unique_ptr<juce::XmlElement> valueAsElement (const juce::String& value)
-    {
-        auto e = XmlGuard::parse (value, maxFileBytes);
-
-        // The guard only passes texts of bounded depth, so depthOf's recursion is bounded too.
-        if (e != nullptr && depthOf (*e) > XmlGuard::maxDepth - 2)
-            return {};
-
-        return e;
-    }
-
     juce::String toText (const juce::StringPairArray& entries)
     {
+        using namespace PreferencesFileFormatDetail;
+
         juce::XmlElement doc (fileTag);
 
         for (int i = 0; i < entries.size(); ++i)

@@ -5,37 +5,37 @@
 namespace QN
 {
 
-namespace
+namespace PreferencesManagerDetail
 {
-juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Options& o)
-{
-    if (o.folderName.isNotEmpty())
-        dir = dir.getChildFile (o.folderName);
-
-    return o.filenameSuffix.startsWithChar ('.')
-               ? dir.getChildFile (o.applicationName).withFileExtension (o.filenameSuffix)
-               : dir.getChildFile (o.applicationName + "." + o.filenameSuffix);
-}
-
-/** Holds an inter-process lock while it lives, if it got it in time. */
-class HeldLock
-{
-public:
-    HeldLock (const juce::String& name, int timeoutMs) : lock (name), held (lock.enter (timeoutMs)) {}
-
-    ~HeldLock()
+    juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Options& o)
     {
-        if (held)
-            lock.exit();
+        if (o.folderName.isNotEmpty())
+            dir = dir.getChildFile (o.folderName);
+
+        return o.filenameSuffix.startsWithChar ('.')
+                   ? dir.getChildFile (o.applicationName).withFileExtension (o.filenameSuffix)
+                   : dir.getChildFile (o.applicationName + "." + o.filenameSuffix);
     }
 
-    bool isHeld() const noexcept { return held; }
+    /** Holds an inter-process lock while it lives, if it got it in time. */
+    class HeldLock
+    {
+    public:
+        HeldLock (const juce::String& name, int timeoutMs) : lock (name), held (lock.enter (timeoutMs)) {}
 
-private:
-    juce::InterProcessLock lock;
-    const bool held;
-};
-} // namespace
+        ~HeldLock()
+        {
+            if (held)
+                lock.exit();
+        }
+
+        bool isHeld() const noexcept { return held; }
+
+    private:
+        juce::InterProcessLock lock;
+        const bool held;
+    };
+} // namespace PreferencesManagerDetail
 
 //==============================================================================
 /** The user's file.
@@ -157,7 +157,7 @@ private:
         if (target == juce::File())
             return false;
 
-        const HeldLock processLock (lockName(), lockTimeoutMs);
+        const PreferencesManagerDetail::HeldLock processLock (lockName(), lockTimeoutMs);
 
         if (! processLock.isHeld())
             return false;
@@ -238,7 +238,7 @@ juce::File PreferencesManager::defaultUserFile (const juce::PropertiesFile::Opti
     if (home == juce::File())
         return {};
 
-    return preferencesFileIn (home.getChildFile (".config"), o);
+    return PreferencesManagerDetail::preferencesFileIn (home.getChildFile (".config"), o);
    #else
     auto user = o;
     user.commonToAllUsers = false;
@@ -249,7 +249,7 @@ juce::File PreferencesManager::defaultUserFile (const juce::PropertiesFile::Opti
 juce::File PreferencesManager::defaultAllUsersFile (const juce::PropertiesFile::Options& o)
 {
    #if JUCE_LINUX || JUCE_BSD
-    return preferencesFileIn (juce::File ("/etc/xdg"), o);
+    return PreferencesManagerDetail::preferencesFileIn (juce::File ("/etc/xdg"), o);
    #else
     auto common = o;
     common.commonToAllUsers = true;
