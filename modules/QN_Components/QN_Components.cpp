@@ -12,6 +12,7 @@
 #include "params/QN_ParamTypes.cpp"
 #include "dsp/QN_BasicFilters.cpp"
 #include "themes/QN_ThemeManager.cpp"
+#include "prefs/QN_RegularFile.cpp"
 #include "prefs/QN_PreferencesFileFormat.cpp"
 #include "prefs/QN_FileReplacement.cpp"
 #include "prefs/QN_PreferencesManager.cpp"

@@ -32,6 +32,7 @@
 #include "gui/QN_Fonts.h"
 #include "gui/QN_Layout.h"
 #include "gui/QN_PathData.h"
+#include "prefs/QN_RegularFile.h"
 #include "prefs/QN_PreferencesFileFormat.h"
 #include "prefs/QN_FileReplacement.h"
 #include "prefs/QN_PreferencesManager.h"

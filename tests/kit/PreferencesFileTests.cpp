@@ -1,6 +1,15 @@
 #include "PreferencesTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#if __has_include(<sys/sysmacros.h>)
+ #include <sys/sysmacros.h>
+#endif
 
 namespace
 {
@@ -24,6 +33,51 @@ juce::String valueEntry (const juce::String& key, const juce::String& value)
 {
     return "<VALUE name=\"" + key + "\" val=\"" + value + "\"/>";
 }
+
+/** The kind of node at the end of a path's links (S_IFREG, S_IFIFO, ...), or -1. */
+int kindOf (const juce::File& f)
+{
+    struct stat info {};
+    return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & S_IFMT) : -1;
+}
+
+/** Opens a FIFO's writing end now and then after a while, so that a reader blocked on opening
+    it goes on: the test then fails instead of hanging.
+*/
+class FifoRelease
+{
+public:
+    explicit FifoRelease (const juce::File& fifo)
+        : path (fifo.getFullPathName().toStdString()),
+          thread ([this]
+          {
+              for (int i = 0; ! done; ++i)
+              {
+                  if (i > 200 && kindOf (juce::File (path)) == S_IFIFO)
+                  {
+                      const auto fd = ::open (path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+                      if (fd >= 0)
+                          ::close (fd);
+                  }
+
+                  std::this_thread::sleep_for (std::chrono::milliseconds (10));
+              }
+          })
+    {
+    }
+
+    ~FifoRelease()
+    {
+        done = true;
+        thread.join();
+    }
+
+private:
+    const std::string path;
+    std::atomic<bool> done { false };
+    std::thread thread;
+};
 } // namespace
 
 //==============================================================================
@@ -196,6 +250,89 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
         // No temporary file is left behind in either folder.
         EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
         EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    }
+}
+
+TEST_F (Preferences, OnlyARegularFileIsReadOrReplaced)
+{
+    struct Case
+    {
+        const char* what;
+        int kind;
+        bool userFileIsLink;
+        bool madeAfterOpening; // the store opened a good file, and then the node took its place
+    };
+
+    const Case cases[] = {
+        { "FIFO at the path", S_IFIFO, false, false },
+        { "link to a FIFO", S_IFIFO, true, false },
+        { "FIFO by the time of a save", S_IFIFO, false, true },
+        { "link to a device", S_IFCHR, true, false },
+        { "link to a folder", S_IFDIR, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // A private node with the numbers of the system's null device; only the superuser makes one.
+        if (c.kind == S_IFCHR && ::geteuid() != 0)
+            continue;
+
+        const auto nodes = root.getChildFile ("nodes");
+        userFile.getParentDirectory().deleteRecursively();
+        nodes.deleteRecursively();
+        ASSERT_TRUE (nodes.createDirectory());
+        ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+
+        const auto node = c.userFileIsLink ? nodes.getChildFile ("node") : userFile;
+        const auto makeNode = [&]
+        {
+            const auto* path = node.getFullPathName().toRawUTF8();
+
+            switch (c.kind)
+            {
+                case S_IFDIR:   return ::mkdir (path, 0700) == 0;
+                case S_IFIFO:   return ::mkfifo (path, 0600) == 0;
+                default:        return ::mknod (path, S_IFCHR | 0600, makedev (1, 3)) == 0;
+            }
+        };
+
+        if (c.madeAfterOpening)
+        {
+            writeFile (userFile, entries (valueEntry ("width", "480")));
+        }
+        else
+        {
+            ASSERT_TRUE (makeNode());
+        }
+
+        if (c.userFileIsLink)
+        {
+            ASSERT_TRUE (juce::File::createSymbolicLink (userFile, node.getFullPathName(), false));
+        }
+
+        const FifoRelease release (node);
+        auto store = makeStore();
+        auto* settings = store->getUserSettings();
+        EXPECT_EQ (settings->getIntValue ("width", 400), c.madeAfterOpening ? 480 : 400);
+
+        if (c.madeAfterOpening)
+        {
+            ASSERT_TRUE (userFile.deleteFile());
+            ASSERT_TRUE (makeNode());
+        }
+
+        // The store goes on with what it has, and every save fails quietly and stays pending.
+        settings->setValue ("theme", 5);
+        EXPECT_FALSE (store->saveIfNeeded());
+        EXPECT_TRUE (settings->needsToBeSaved());
+        EXPECT_EQ (settings->getIntValue ("theme", 1), 5);
+        store.reset();
+
+        EXPECT_EQ (kindOf (node), c.kind);
+        EXPECT_EQ (userFile.isSymbolicLink(), c.userFileIsLink);
+        EXPECT_FALSE (userFile.getSiblingFile ("QELM.preferences.damaged").exists());
     }
 }
 

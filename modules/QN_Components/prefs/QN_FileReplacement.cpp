@@ -10,21 +10,6 @@ namespace FileReplacement
     // As many links as the system itself follows before it gives up.
     constexpr int maxLinks = 40;
 
-    std::optional<int> permissionBitsOf (const juce::File& f)
-    {
-       #if JUCE_WINDOWS
-        juce::ignoreUnused (f);
-        return {};
-       #else
-        struct stat info {};
-
-        if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
-            return {};
-
-        return (int) (info.st_mode & 0777);
-       #endif
-    }
-
     void setPermissionBits (const juce::File& f, std::optional<int> bits)
     {
        #if JUCE_WINDOWS
@@ -59,10 +44,10 @@ namespace FileReplacement
 
     bool replaceWithText (const juce::File& target, const juce::String& text)
     {
-        if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
+        if (target == juce::File() || ! RegularFile::isMissingOrRegular (target) || ! target.getParentDirectory().createDirectory())
             return false;
 
-        const auto bits = permissionBitsOf (target);
+        const auto bits = RegularFile::permissionBitsOf (target);
         const auto numBytes = text.getNumBytesAsUTF8();
         juce::TemporaryFile temp (target);
 
@@ -103,7 +88,7 @@ namespace FileReplacement
 
             if (out.openedOk())
             {
-                setPermissionBits (copy, permissionBitsOf (source));
+                setPermissionBits (copy, RegularFile::permissionBitsOf (source));
                 copied = out.writeFromInputStream (in, -1) == in.getTotalLength();
                 out.flush();
                 copied = copied && ! out.getStatus().failed();

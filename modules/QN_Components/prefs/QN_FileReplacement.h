@@ -17,7 +17,7 @@ namespace FileReplacement
 
     /** Writes the text to a temporary file in the target's folder (made if missing) and renames it
         over the target once every byte has arrived. The target should be no link: a rename
-        replaces a link itself.
+        replaces a link itself. Only a regular file is replaced.
     */
     bool replaceWithText (const juce::File& target, const juce::String& text);
 

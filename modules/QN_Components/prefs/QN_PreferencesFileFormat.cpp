@@ -250,22 +250,17 @@ namespace PreferencesFileFormat
 {
     Contents read (const juce::File& file)
     {
-        if (! file.exists())
-            return {};
-
-        juce::FileInputStream in (file);
-
-        if (file.isDirectory() || ! in.openedOk())
-            return { Contents::Status::unreadable, {} };
-
         // One byte past the limit tells a file that is too large.
-        juce::MemoryBlock bytes;
-        in.readIntoMemoryBlock (bytes, (juce::pointer_sized_int) maxFileBytes + 1);
+        const auto found = RegularFile::read (file, maxFileBytes + 1);
 
-        if (in.getStatus().failed())
-            return { Contents::Status::unreadable, {} };
+        switch (found.status)
+        {
+            case RegularFile::Contents::Status::missing:     return {};
+            case RegularFile::Contents::Status::unreadable:  return { Contents::Status::unreadable, {} };
+            case RegularFile::Contents::Status::read:        break;
+        }
 
-        return parse (bytes.getData(), bytes.getSize());
+        return parse (found.bytes.getData(), found.bytes.getSize());
     }
 
     Contents parse (const void* data, size_t numBytes)

@@ -27,7 +27,7 @@ namespace PreferencesFileFormat
             missing,    // no file: no entries, nothing wrong
             intact,     // read as a whole
             damaged,    // only the good entries were kept
-            unreadable  // there, but could not be opened (or is a folder): must not be replaced
+            unreadable  // no regular file, or one that could not be read: must not be replaced
         };
 
         Status status = Status::missing;
@@ -36,7 +36,7 @@ namespace PreferencesFileFormat
         juce::StringPairArray entries { true };
     };
 
-    /** Reads a file (following links as the system does). */
+    /** Reads a file (following links as the system does), if it is a regular file. */
     Contents read (const juce::File& file);
 
     /** Reads a file's bytes; an empty file is intact and holds nothing. */
