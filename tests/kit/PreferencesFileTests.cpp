@@ -197,24 +197,39 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
         const char* what;
         juce::String linkText;  // relative to the user file's folder, or absolute
         bool targetExists;
+        bool userFolderIsLink;  // as dotfile managers set it up: the whole folder lives elsewhere
     };
 
-    const auto target = root.getChildFile ("dotfiles/quarnel/QELM.preferences");
+    const auto dotfiles = root.getChildFile ("dotfiles");
+    const auto real = root.getChildFile ("real");
     const auto relay = root.getChildFile ("relay.preferences");
+    const auto userFolder = root.getChildFile ("user");
+    const juce::String relative ("../../dotfiles/quarnel/QELM.preferences");
 
     const Case cases[] = {
-        { "absolute link", target.getFullPathName(), true },
-        { "relative link", "../../dotfiles/quarnel/QELM.preferences", true },
-        { "chain of two links", relay.getFullPathName(), true },
-        { "dangling link", target.getFullPathName(), false },
+        { "absolute link", dotfiles.getFullPathName() + "/quarnel/QELM.preferences", true, false },
+        { "relative link", relative, true, false },
+        { "chain of two links", relay.getFullPathName(), true, false },
+        { "dangling link", dotfiles.getFullPathName() + "/quarnel/QELM.preferences", false, false },
+        { "relative link in a linked folder", relative, true, true },
+        { "dangling relative link in a linked folder", relative, false, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        root.getChildFile ("dotfiles").deleteRecursively();
-        userFile.getParentDirectory().deleteRecursively();
-        relay.deleteFile();
+
+        for (const auto& f : { dotfiles, real, relay, userFolder })
+            f.deleteRecursively();
+
+        // The system reads ".." from the real folder, which differs by the folder's link.
+        const auto target = (c.userFolderIsLink ? real : root).getChildFile ("dotfiles/quarnel/QELM.preferences");
+
+        if (c.userFolderIsLink)
+        {
+            ASSERT_TRUE (real.getChildFile ("config/Quarnel").createDirectory());
+            ASSERT_TRUE (juce::File::createSymbolicLink (userFolder, real.getChildFile ("config").getFullPathName(), false));
+        }
 
         if (c.targetExists)
         {
@@ -247,9 +262,17 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
             EXPECT_EQ (permissionBitsOf (target), 0600);
         }
 
-        // No temporary file is left behind in either folder.
-        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
-        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+        // What the store saved is what it reads next time.
+        EXPECT_EQ (makeStore()->getUserSettings()->getIntValue ("theme", 1), 5);
+
+        // Nothing is made anywhere else, and no temporary file is left behind.
+        EXPECT_EQ (filesIn (target.getParentDirectory()), std::vector<std::string> { "QELM.preferences" });
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), std::vector<std::string> { "QELM.preferences" });
+
+        if (c.userFolderIsLink)
+        {
+            EXPECT_FALSE (dotfiles.exists());
+        }
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include "common/ScopedHome.h"
 
+#include <string>
+#include <vector>
+
 /** A scratch home folder with a user file and an all-users file inside it. */
 class Preferences : public testing::Test
 {
@@ -42,6 +45,18 @@ protected:
             result.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
 
         return result;
+    }
+
+    /** The names of the files in a folder, sorted. */
+    static std::vector<std::string> filesIn (const juce::File& folder)
+    {
+        std::vector<std::string> names;
+
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+            names.push_back (f.getFileName().toStdString());
+
+        std::sort (names.begin(), names.end());
+        return names;
     }
 
     ScopedHome home;

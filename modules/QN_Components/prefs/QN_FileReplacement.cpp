@@ -1,11 +1,14 @@
 #if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <cstdlib>
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace QN
 {
 
-namespace FileReplacement
+namespace FileReplacementDetail
 {
     // As many links as the system itself follows before it gives up.
     constexpr int maxLinks = 40;
@@ -20,9 +23,82 @@ namespace FileReplacement
        #endif
     }
 
-    //==============================================================================
+   #if ! JUCE_WINDOWS
+    /** The system's own resolution of a path that exists: no links, no "." or "..". */
+    std::optional<juce::String> realPathOf (const juce::String& path, int& error)
+    {
+        auto* resolved = ::realpath (path.toRawUTF8(), nullptr);
+
+        if (resolved == nullptr)
+        {
+            error = errno;
+            return {};
+        }
+
+        const auto result = juce::String::fromUTF8 (resolved);
+        ::free (resolved);
+        return result;
+    }
+
+    juce::String folderOf (const juce::String& path)
+    {
+        const auto slash = path.lastIndexOfChar ('/');
+        return slash <= 0 ? juce::String ("/") : path.substring (0, slash);
+    }
+
+    /** Where the system finds or makes the file at a path that is no link itself. Folders that
+        do not exist yet will be made as plain folders, so below the last one that exists the
+        names are taken as written; a "." or ".." there would stop the system, and so it stops here.
+    */
+    juce::File realLocationOf (const juce::String& path)
+    {
+        int error = 0;
+
+        if (const auto real = realPathOf (path, error))
+            return juce::File (*real);
+
+        const auto name = path.fromLastOccurrenceOf ("/", false, false);
+
+        if (error != ENOENT || name.isEmpty() || name == "." || name == "..")
+            return {};
+
+        const auto folder = realLocationOf (folderOf (path));
+
+        // "./" keeps a leading '~' from reading as the home folder.
+        return folder == juce::File() ? juce::File() : folder.getChildFile ("./" + name);
+    }
+
+    std::optional<juce::String> linkTextOf (const juce::String& path, size_t expectedLength)
+    {
+        std::vector<char> buffer (juce::jmax ((size_t) 256, expectedLength + 1));
+
+        // Some links report no length of their own, so the buffer grows until the text fits.
+        while (buffer.size() <= 65536)
+        {
+            const auto length = ::readlink (path.toRawUTF8(), buffer.data(), buffer.size());
+
+            if (length < 0)
+                return {};
+
+            if ((size_t) length < buffer.size())
+                return juce::String::fromUTF8 (buffer.data(), (int) length);
+
+            buffer.resize (2 * buffer.size());
+        }
+
+        return {};
+    }
+   #endif
+} // namespace FileReplacementDetail
+
+//==============================================================================
+namespace FileReplacement
+{
     juce::File followLinks (const juce::File& f)
     {
+        using namespace FileReplacementDetail;
+
+       #if JUCE_WINDOWS
         auto current = f;
 
         for (int i = 0; i <= maxLinks; ++i)
@@ -38,6 +114,38 @@ namespace FileReplacement
                           ? juce::File (target)
                           : current.getParentDirectory().getChildFile ("./" + target);
         }
+       #else
+        // Kept as text: a juce::File would resolve ".." by the names alone, while the system
+        // resolves it from the real folder, which differs where a folder on the way is a link.
+        auto path = f.getFullPathName();
+
+        for (int i = 0; i <= maxLinks; ++i)
+        {
+            struct stat info {};
+
+            if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                return realLocationOf (path);
+
+            const auto text = linkTextOf (path, (size_t) info.st_size);
+
+            if (! text.has_value() || text->isEmpty())
+                return {};
+
+            if (text->startsWithChar ('/'))
+            {
+                path = *text;
+                continue;
+            }
+
+            int error = 0;
+            const auto folder = realPathOf (folderOf (path), error);
+
+            if (! folder.has_value())
+                return {};
+
+            path = (folder->endsWithChar ('/') ? *folder : *folder + "/") + *text;
+        }
+       #endif
 
         return {};
     }
@@ -58,7 +166,7 @@ namespace FileReplacement
                 return false;
 
             // Before anything is written, so that a private file's contents are never open to others.
-            setPermissionBits (temp.getFile(), bits);
+            FileReplacementDetail::setPermissionBits (temp.getFile(), bits);
 
             if (! out.write (text.toRawUTF8(), numBytes))
                 return false;
@@ -88,7 +196,7 @@ namespace FileReplacement
 
             if (out.openedOk())
             {
-                setPermissionBits (copy, RegularFile::permissionBitsOf (source));
+                FileReplacementDetail::setPermissionBits (copy, RegularFile::permissionBitsOf (source));
                 copied = out.writeFromInputStream (in, -1) == in.getTotalLength();
                 out.flush();
                 copied = copied && ! out.getStatus().failed();

@@ -9,9 +9,11 @@ namespace QN
 */
 namespace FileReplacement
 {
-    /** The file at the end of f's chain of symbolic links (f itself when it is no link), or an
-        invalid File when the chain loops or is longer than the system would follow. Only f's own
-        links are followed; its folders are used as they are.
+    /** The file at the end of f's chain of symbolic links (f itself when it is no link), as the
+        system finds it: a relative link is read from the real folder that holds it, whatever
+        links lead to that folder, and the result lies in a real folder too. An invalid File when
+        the chain loops, is longer than the system would follow, or passes something that is no
+        folder.
     */
     juce::File followLinks (const juce::File& f);
 
