@@ -158,7 +158,7 @@ TEST_F (Preferences, TheFrameworksBinaryFormsAreStillRead)
         EXPECT_EQ (saved["theme"], "4");
         EXPECT_EQ (saved["custom_theme_text"], "ff102030");
         EXPECT_EQ (saved["fps"], "1");
-        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
     }
 }
 
@@ -267,7 +267,7 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
 
         // Nothing is made anywhere else, and no temporary file is left behind.
         EXPECT_EQ (filesIn (target.getParentDirectory()), std::vector<std::string> { "QELM.preferences" });
-        EXPECT_EQ (filesIn (userFile.getParentDirectory()), std::vector<std::string> { "QELM.preferences" });
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
 
         if (c.userFolderIsLink)
         {

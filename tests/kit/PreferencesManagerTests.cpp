@@ -243,7 +243,7 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         // Only the first overwrite keeps a copy, in this store or in the other one.
         settings->setValue ("fps", 1);
         other->getUserSettings()->setValue ("custom_theme_accent", "ff123456");
-        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles ({ "QELM.preferences.damaged" }));
         EXPECT_EQ (readBack (userFile)["fps"], "1");
     }
 }
@@ -257,7 +257,7 @@ TEST_F (Preferences, EmptyFileReadsDefaultsWithoutBackup)
     store->getUserSettings()->setValue ("width", 420);
 
     EXPECT_EQ (readBack (userFile)["width"], "420");
-    EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
 }
 
 TEST_F (Preferences, OddValuesReadWithoutHarmAndOtherKeysSurvive)
@@ -351,7 +351,7 @@ TEST_F (Preferences, FullDiskLeavesTheOldFileWholeUntilTheRetry)
 
     EXPECT_FALSE (savedWhileFull);
     EXPECT_EQ (userFile.loadFileAsString(), original);
-    EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
 
     EXPECT_TRUE (store->saveIfNeeded());
     const auto saved = readBack (userFile);

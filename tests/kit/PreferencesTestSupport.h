@@ -59,6 +59,15 @@ protected:
         return names;
     }
 
+    /** What the user file's folder holds after saves: the file and the lock beside it. */
+    std::vector<std::string> savedFiles (std::vector<std::string> others = {}) const
+    {
+        others.push_back ("QELM.preferences");
+        others.push_back ("QELM.preferences.lock");
+        std::sort (others.begin(), others.end());
+        return others;
+    }
+
     ScopedHome home;
     const juce::File root = home.getFolder();
     const juce::File userFile = root.getChildFile ("user/Quarnel/QELM.preferences");

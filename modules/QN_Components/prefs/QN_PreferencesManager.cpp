@@ -1,7 +1,3 @@
-#if ! JUCE_WINDOWS
- #include <unistd.h>
-#endif
-
 namespace QN
 {
 
@@ -16,25 +12,6 @@ namespace PreferencesManagerDetail
                    ? dir.getChildFile (o.applicationName).withFileExtension (o.filenameSuffix)
                    : dir.getChildFile (o.applicationName + "." + o.filenameSuffix);
     }
-
-    /** Holds an inter-process lock while it lives, if it got it in time. */
-    class HeldLock
-    {
-    public:
-        HeldLock (const juce::String& name, int timeoutMs) : lock (name), held (lock.enter (timeoutMs)) {}
-
-        ~HeldLock()
-        {
-            if (held)
-                lock.exit();
-        }
-
-        bool isHeld() const noexcept { return held; }
-
-    private:
-        juce::InterProcessLock lock;
-        const bool held;
-    };
 } // namespace PreferencesManagerDetail
 
 //==============================================================================
@@ -45,7 +22,7 @@ namespace PreferencesManagerDetail
     file itself.
 
     Each save takes the file as it is on disk now and applies only the keys this store has changed
-    since it last read them, under an inter-process lock, so that two windows never undo each
+    since it last read them, under the preferences lock, so that two windows never undo each
     other's choices. After a save the store holds what it wrote.
 
     A file that is damaged at the moment of a save is copied aside first, so one damaged file
@@ -132,17 +109,6 @@ private:
         return changes;
     }
 
-    // One lock for all of a user's preference files, so that their lock files do not pile up.
-    // Where the lock's file is shared by every user of the machine, the name tells users apart.
-    static juce::String lockName()
-    {
-       #if JUCE_WINDOWS
-        return "com.quarnel.preferences";
-       #else
-        return "com.quarnel.preferences." + juce::String ((juce::int64) ::getuid());
-       #endif
-    }
-
     bool mergeChangesIntoFile()
     {
         using Status = PreferencesFileFormat::Contents::Status;
@@ -157,9 +123,9 @@ private:
         if (target == juce::File())
             return false;
 
-        const PreferencesManagerDetail::HeldLock processLock (lockName(), lockTimeoutMs);
+        const PreferencesLock saving (file, lockTimeoutMs);
 
-        if (! processLock.isHeld())
+        if (! saving.isHeld())
             return false;
 
         auto onDisk = PreferencesFileFormat::read (target);

@@ -21,10 +21,10 @@ namespace QN
     by the first save that finds it still damaged on disk.
 
     Several stores may share the user file (two windows, in one host or in two). Each save merges:
-    under an inter-process lock it takes the file as it is on disk now and applies only the keys
-    this store has changed since it last read them, so no window undoes another's choices. A store
-    answers with what the files held when it opened them, plus its own changes; after each save
-    it holds the user file as saved.
+    under the preferences lock (see PreferencesLock) it takes the file as it is on disk now and
+    applies only the keys this store has changed since it last read them, so no window undoes
+    another's choices. A store answers with what the files held when it opened them, plus its own
+    changes; after each save it holds the user file as saved.
 
     Saves write a temporary file and rename it over the old one only once all of it has arrived.
     A symbolic link stays a link: the file at the end of its chain is replaced (and made, if the
