@@ -98,7 +98,7 @@ TEST_F (Preferences, EntriesBeyondTheLimitsAreDroppedAndMarkTheFileDamaged)
     EXPECT_EQ (tooMany.entries[juce::String ("key") + juce::String (maxEntries - 1)], juce::String (maxEntries - 1));
 
     // A key written again and again is one entry, in any case, and its last value counts.
-    const auto repeated = parse (entries (juce::String::repeatedString (valueEntry ("Theme", "3"), 30000) + valueEntry ("THEME", "4")));
+    const auto repeated = parse (entries (juce::String::repeatedString (valueEntry ("Theme", "3"), 2000) + valueEntry ("THEME", "4")));
     EXPECT_EQ (repeated.status, Status::intact);
     ASSERT_EQ (repeated.entries.size(), 1);
     EXPECT_EQ (repeated.entries.getAllKeys()[0], "Theme");
@@ -118,7 +118,7 @@ TEST_F (Preferences, ValuesThatAreXmlAreStoredAsElementsWhileTheFileStaysReadabl
     values.set ("deep", juce::String::repeatedString ("<a>", 31) + juce::String::repeatedString ("</a>", 31));
     values.set ("hostile", "<a><?x?>y</a>");
 
-    const auto text = QN::PreferencesFileFormat::toText (values);
+    const auto text = QN::PreferencesFileFormat::write (values).text;
     EXPECT_TRUE (QN::XmlGuard::accepts (text));
 
     const auto back = parse (text);
@@ -160,6 +160,99 @@ TEST_F (Preferences, TheFrameworksBinaryFormsAreStillRead)
         EXPECT_EQ (saved["fps"], "1");
         EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
     }
+}
+
+TEST_F (Preferences, WhatIsWrittenIsReadBackWhole)
+{
+    using QN::PreferencesFileFormat::maxEntries;
+    using QN::PreferencesFileFormat::maxFileBytes;
+
+    struct Case
+    {
+        const char* what;
+        juce::StringPairArray entries;
+    };
+
+    const juce::StringArray keysFirst { "width", "theme" };
+
+    // Foreign entries filling every place, and then one of the program's own.
+    juce::StringPairArray oneTooMany;
+
+    for (int i = 0; i < maxEntries; ++i)
+        oneTooMany.set ("key" + juce::String (i), juce::String (i));
+
+    oneTooMany.set ("width", "400");
+
+    juce::StringPairArray tooLarge;
+
+    for (int i = 0; i < 100; ++i)
+        tooLarge.set ("key" + juce::String (i), juce::String::repeatedString ("v", 1000));
+
+    tooLarge.set ("theme", "3");
+
+    // Small on one line; indented by its depth, each element would take a line of its own.
+    juce::StringPairArray deepXml;
+    deepXml.set ("layout", juce::String::repeatedString ("<a>", 25) + juce::String::repeatedString ("<b/>", 2000)
+                               + juce::String::repeatedString ("</a>", 25));
+    deepXml.set ("width", "400");
+
+    const Case cases[] = {
+        { "one entry too many", oneTooMany },
+        { "values past the byte limit", tooLarge },
+        { "a deep value that is XML", deepXml },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto written = QN::PreferencesFileFormat::write (c.entries, keysFirst);
+
+        EXPECT_LE (written.text.getNumBytesAsUTF8(), maxFileBytes);
+        EXPECT_LE (written.entries.size(), maxEntries);
+        EXPECT_GT (written.entries.size(), 1);
+
+        for (const auto& key : keysFirst)
+            EXPECT_EQ (written.entries.containsKey (key), c.entries.containsKey (key)) << key;
+
+        // Every entry written is one the caller gave, on a line of its own.
+        for (int i = 0; i < written.entries.size(); ++i)
+            EXPECT_EQ (c.entries[written.entries.getAllKeys()[i]], written.entries.getAllValues()[i]);
+
+        EXPECT_EQ (written.text.length() - written.text.removeCharacters ("\n").length(), written.entries.size() + 4);
+
+        const auto back = parse (written.text);
+        EXPECT_EQ (back.status, QN::PreferencesFileFormat::Contents::Status::intact);
+        EXPECT_EQ (back.entries, written.entries);
+    }
+
+    EXPECT_EQ (QN::PreferencesFileFormat::write (deepXml).entries, deepXml);
+}
+
+TEST_F (Preferences, AFileAtTheEntryLimitStaysWholeAcrossSaves)
+{
+    juce::String many;
+
+    for (int i = 0; i < QN::PreferencesFileFormat::maxEntries; ++i)
+        many << valueEntry ("key" + juce::String (i), juce::String (i));
+
+    writeFile (userFile, entries (many));
+
+    auto store = makeStore();
+    store->getUserSettings()->setValue ("width", 480);
+    store->getUserSettings()->setValue ("theme", 3);
+    EXPECT_TRUE (store->saveIfNeeded());
+
+    // The program's own keys took the places of the last foreign ones, and nothing was damaged.
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved.size(), QN::PreferencesFileFormat::maxEntries);
+    EXPECT_EQ (saved["width"], "480");
+    EXPECT_EQ (saved["theme"], "3");
+    EXPECT_EQ (saved["key0"], "0");
+    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
+    EXPECT_EQ (parse (userFile.loadFileAsString()).status, QN::PreferencesFileFormat::Contents::Status::intact);
+
+    // The store holds what the file holds.
+    EXPECT_FALSE (store->getUserSettings()->containsKey ("key255"));
 }
 
 TEST_F (Preferences, PackedFileThatUnpacksPastTheLimitIsDamaged)

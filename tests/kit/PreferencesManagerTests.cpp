@@ -187,20 +187,20 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         { "entity naming an undefined one", "<!DOCTYPE PROPERTIES [<!ENTITY e \"&undefined;\">]>"
                                             + entries ("<VALUE name=\"theme\" val=\"&e;\"/>" + width),
           { { "width", "555" } } },
-        { "unclosed values", entries (width + juce::String::repeatedString ("<VALUE name=\"fps\" val=\"1\">", 3000) + theme),
+        { "unclosed values", entries (width + juce::String::repeatedString ("<VALUE name=\"fps\" val=\"1\">", 2000) + theme),
           { { "width", "555" }, { "theme", "7" } } },
-        { "unclosed values closed at the end", "<PROPERTIES>" + width + juce::String::repeatedString ("<VALUE name=\"theme\" val=\"7\">", 3000)
-                                                   + juce::String::repeatedString ("</VALUE>", 3000),
+        { "unclosed values closed at the end", "<PROPERTIES>" + width + juce::String::repeatedString ("<VALUE name=\"theme\" val=\"7\">", 1500)
+                                                   + juce::String::repeatedString ("</VALUE>", 1500),
           { { "width", "555" }, { "theme", "7" } } },
-        { "deep value", entries (width + "<VALUE name=\"theme\">" + juce::String::repeatedString ("<a>", 100000)
-                                 + juce::String::repeatedString ("</a>", 100000) + "</VALUE>"),
+        { "deep value", entries (width + "<VALUE name=\"theme\">" + juce::String::repeatedString ("<a>", 8000)
+                                 + juce::String::repeatedString ("</a>", 8000) + "</VALUE>"),
           { { "width", "555" } } },
         { "undeclared entity", entries (width + "<VALUE name=\"theme\" val=\"&e;\"/>"), { { "width", "555" } } },
         { "doctype", "<!DOCTYPE PROPERTIES SYSTEM \"/etc/passwd\">" + entries (width + theme), { { "width", "555" }, { "theme", "7" } } },
         { "stray quote", entries (width + "<VALUE \">" + juce::String::repeatedString ("<b>", 100) + "\">" + theme),
           { { "width", "555" }, { "theme", "7" } } },
         { "commented entry", entries (width + "<!-- " + theme + " -->") + "<", { { "width", "555" } } },
-        { "past the size limit", entries (width + "<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("x", 1 << 20) + "\"/>" + theme),
+        { "past the size limit", entries (width + "<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("x", 2 * (int) QN::PreferencesFileFormat::maxFileBytes) + "\"/>" + theme),
           { { "width", "555" } } },
     };
 

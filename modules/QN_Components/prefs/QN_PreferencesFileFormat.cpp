@@ -6,11 +6,12 @@ namespace PreferencesFileFormatDetail
     using XmlCursorDetail::Cursor;
     using XmlCursorDetail::startsWithIgnoringCase;
 
-    // Same element names, attributes and binary markers as the framework's properties files.
+    // Same element names, attributes, layout and binary markers as the framework's properties files.
     constexpr const char* fileTag = "PROPERTIES";
     constexpr const char* valueTag = "VALUE";
     constexpr const char* nameAttribute = "name";
     constexpr const char* valueAttribute = "val";
+    constexpr const char* newLine = "\r\n";
 
     const auto binaryMarker = (juce::uint32) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
     const auto compressedMarker = (juce::uint32) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
@@ -243,6 +244,22 @@ namespace PreferencesFileFormatDetail
 
         return e;
     }
+
+    /** One entry's line. The framework indents a value that is XML by its depth, which can make
+        a file several times larger than its values; here each entry stays on one line.
+    */
+    juce::String lineFor (const juce::String& key, const juce::String& value)
+    {
+        juce::XmlElement e (valueTag);
+        e.setAttribute (nameAttribute, key);
+
+        if (auto child = valueAsElement (value))
+            e.addChildElement (child.release());
+        else
+            e.setAttribute (valueAttribute, value);
+
+        return "  " + e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) + newLine;
+    }
 } // namespace PreferencesFileFormatDetail
 
 //==============================================================================
@@ -305,24 +322,48 @@ namespace PreferencesFileFormat
         return { intact ? Contents::Status::intact : Contents::Status::damaged, entries.toArray() };
     }
 
-    juce::String toText (const juce::StringPairArray& entries)
+    Document write (const juce::StringPairArray& entries, const juce::StringArray& keysFirst)
     {
         using namespace PreferencesFileFormatDetail;
 
-        juce::XmlElement doc (fileTag);
+        const auto& keys = entries.getAllKeys();
+        const auto& values = entries.getAllValues();
 
-        for (int i = 0; i < entries.size(); ++i)
+        // The named keys first, so that no other entry can take their room.
+        std::vector<int> order;
+
+        for (const auto named : { true, false })
+            for (int i = 0; i < keys.size(); ++i)
+                if (keysFirst.contains (keys[i], true) == named)
+                    order.push_back (i);
+
+        const auto header = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + newLine + newLine;
+        const auto open = juce::String ("<") + fileTag + ">" + newLine;
+        const auto close = juce::String ("</") + fileTag + ">" + newLine;
+
+        Document document;
+        juce::String body;
+        auto numBytes = header.getNumBytesAsUTF8() + open.getNumBytesAsUTF8() + close.getNumBytesAsUTF8();
+
+        for (const auto i : order)
         {
-            auto* e = doc.createNewChildElement (valueTag);
-            e->setAttribute (nameAttribute, entries.getAllKeys()[i]);
+            if (document.entries.size() >= maxEntries || keys[i].isEmpty() || keys[i].getNumBytesAsUTF8() > (size_t) maxKeyLength)
+                continue;
 
-            if (auto child = valueAsElement (entries.getAllValues()[i]))
-                e->addChildElement (child.release());
-            else
-                e->setAttribute (valueAttribute, entries.getAllValues()[i]);
+            const auto line = lineFor (keys[i], values[i]);
+            const auto lineBytes = line.getNumBytesAsUTF8();
+
+            if (numBytes + lineBytes > maxFileBytes)
+                continue;
+
+            numBytes += lineBytes;
+            body << line;
+            document.entries.set (keys[i], values[i]);
         }
 
-        return doc.toString();
+        document.text = header + (document.entries.size() == 0 ? juce::String ("<") + fileTag + "/>" + newLine
+                                                               : open + body + close);
+        return document;
     }
 } // namespace PreferencesFileFormat
 

@@ -9,14 +9,14 @@ namespace QN
 
     Nothing here hands a text to the framework's XML reader before XmlGuard has passed it, and
     reading takes time linear in the file's size: a hand-edited or hostile file must never keep a
-    window from opening.
+    window from opening. What write() makes, read() reads back whole.
 */
 namespace PreferencesFileFormat
 {
     /** Bounds far beyond anything the store writes (a handful of short keys). A file past them
         counts as damaged and keeps what lies within them.
     */
-    constexpr size_t maxFileBytes = 1 << 20;
+    constexpr size_t maxFileBytes = XmlGuard::defaultMaxBytes;
     constexpr int maxEntries = 256;
     constexpr int maxKeyLength = 256;
 
@@ -42,8 +42,17 @@ namespace PreferencesFileFormat
     /** Reads a file's bytes; an empty file is intact and holds nothing. */
     Contents parse (const void* data, size_t numBytes);
 
-    /** The whole file for a set of entries, in the set's order. */
-    juce::String toText (const juce::StringPairArray& entries);
+    struct Document
+    {
+        juce::StringPairArray entries { true }; // what the text holds
+        juce::String text;
+    };
+
+    /** The whole file for a set of entries, within the limits above: the keys named first come
+        first, then the others in the set's order; entries that would pass a limit are left out.
+        Each value is written on one line.
+    */
+    Document write (const juce::StringPairArray& entries, const juce::StringArray& keysFirst = {});
 } // namespace PreferencesFileFormat
 
 } // namespace QN

@@ -12,6 +12,17 @@ namespace PreferencesManagerDetail
                    ? dir.getChildFile (o.applicationName).withFileExtension (o.filenameSuffix)
                    : dir.getChildFile (o.applicationName + "." + o.filenameSuffix);
     }
+
+    /** The keys the program itself reads; a file keeps room for them before any other. */
+    juce::StringArray ownKeys()
+    {
+        juce::StringArray keys { "width", "theme", "fps" };
+
+        for (const auto* key : CustomThemeMenu::colourKeys)
+            keys.add (key);
+
+        return keys;
+    }
 } // namespace PreferencesManagerDetail
 
 //==============================================================================
@@ -139,13 +150,15 @@ private:
         for (const auto& key : changes.removedKeys)
             onDisk.entries.remove (juce::StringRef (key));
 
+        const auto document = PreferencesFileFormat::write (onDisk.entries, PreferencesManagerDetail::ownKeys());
+
         if (onDisk.status == Status::damaged && ! FileReplacement::copyAside (target, file, ".damaged"))
             return false;
 
-        if (! FileReplacement::replaceWithText (target, PreferencesFileFormat::toText (onDisk.entries)))
+        if (! FileReplacement::replaceWithText (target, document.text))
             return false;
 
-        adopt (onDisk.entries);
+        adopt (document.entries);
         return true;
     }
 

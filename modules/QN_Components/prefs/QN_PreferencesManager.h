@@ -26,9 +26,11 @@ namespace QN
     another's choices. A store answers with what the files held when it opened them, plus its own
     changes; after each save it holds the user file as saved.
 
-    Saves write a temporary file and rename it over the old one only once all of it has arrived.
-    A symbolic link stays a link: the file at the end of its chain is replaced (and made, if the
-    link dangles), and the new file keeps the old one's permission bits.
+    Saves write a temporary file and rename it over the old one only once all of it has arrived,
+    and never write more than the reader takes whole: the program's own keys come first and
+    foreign entries past the format's limits are dropped. A symbolic link stays a link: the file
+    at the end of its chain is replaced (and made, if the link dangles), and the new file keeps
+    the old one's permission bits.
 */
 class PreferencesManager
 {
