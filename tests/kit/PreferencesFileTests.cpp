@@ -1,9 +1,11 @@
 #include "PreferencesTestSupport.h"
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +79,30 @@ private:
     const std::string path;
     std::atomic<bool> done { false };
     std::thread thread;
+};
+
+/** Makes every write past a few bytes fail, as a full disk would, while it lives. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t maxBytes)
+    {
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        auto limit = previous;
+        limit.rlim_cur = maxBytes;
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
 };
 } // namespace
 
@@ -449,6 +475,44 @@ TEST_F (Preferences, OnlyARegularFileIsReadOrReplaced)
         EXPECT_EQ (kindOf (node), c.kind);
         EXPECT_EQ (userFile.isSymbolicLink(), c.userFileIsLink);
         EXPECT_FALSE (userFile.getSiblingFile ("QELM.preferences.damaged").exists());
+        EXPECT_FALSE (QN::FileReplacement::Replacement::temporaryFileFor (node).exists());
+    }
+}
+
+TEST_F (Preferences, AStaleTemporaryFileIsReplacedByTheNextSave)
+{
+    const auto temporary = QN::FileReplacement::Replacement::temporaryFileFor (userFile);
+    const auto elsewhere = root.getChildFile ("elsewhere");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> leaveBehind;
+    };
+
+    const Case cases[] = {
+        { "half-written file", [&] { writeFile (temporary, "<?xml version=\"1.0\"?>\n<PROPER"); setPermissionBits (temporary, 0644); } },
+        { "link elsewhere", [&] { ASSERT_TRUE (juce::File::createSymbolicLink (temporary, elsewhere.getFullPathName(), false)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        userFile.getParentDirectory().deleteRecursively();
+        writeFile (userFile, entries (valueEntry ("width", "480")));
+        setPermissionBits (userFile, 0640);
+        c.leaveBehind();
+
+        auto store = makeStore();
+        store->getUserSettings()->setValue ("theme", 5);
+        EXPECT_TRUE (store->saveIfNeeded());
+
+        const auto saved = readBack (userFile);
+        EXPECT_EQ (saved["width"], "480");
+        EXPECT_EQ (saved["theme"], "5");
+        EXPECT_EQ (permissionBitsOf (userFile), 0640);
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
+        EXPECT_FALSE (elsewhere.exists());
     }
 }
 
@@ -484,4 +548,55 @@ TEST_F (Preferences, PrivateFileStaysPrivateAndSoDoesItsDamagedCopy)
     EXPECT_EQ (permissionBitsOf (backup), 0600);
     EXPECT_EQ (permissionBitsOf (userFile), 0600);
     EXPECT_EQ (readBack (userFile)["width"], "480");
+}
+
+TEST_F (Preferences, ADamagedFileIsKeptAsideOnlyByTheSaveThatReplacesIt)
+{
+    const auto damaged = entries (valueEntry ("width", "480")).dropLastCharacters (14);
+    writeFile (userFile, damaged);
+
+    auto store = makeStore();
+    auto* settings = store->getUserSettings();
+
+    {
+        // Room for the copy, but not for the new file.
+        const FileSizeLimit full ((rlim_t) damaged.getNumBytesAsUTF8() + 1);
+
+        for (int fps = 1; fps <= 3; ++fps)
+        {
+            settings->setValue ("fps", fps);
+            EXPECT_FALSE (store->saveIfNeeded());
+        }
+    }
+
+    EXPECT_EQ (userFile.loadFileAsString(), damaged);
+    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
+
+    EXPECT_TRUE (store->saveIfNeeded());
+    EXPECT_EQ (readBack (userFile)["fps"], "3");
+    EXPECT_EQ (readBack (userFile)["width"], "480");
+    EXPECT_EQ (userFile.getSiblingFile ("QELM.preferences.damaged").loadFileAsString(), damaged);
+    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles ({ "QELM.preferences.damaged" }));
+}
+
+TEST_F (Preferences, AHugeFileIsKeptAsideOnlyAsFarAsItWasRead)
+{
+    // A good start and then a hole of zero bytes, as a file that grew by accident may look;
+    // such a file takes no room on the disk, but a copy of all of it would.
+    const auto start = entries (valueEntry ("width", "480"));
+    writeFile (userFile, start);
+    ASSERT_EQ (::truncate (userFile.getFullPathName().toRawUTF8(), 64 << 20), 0);
+
+    auto store = makeStore();
+    EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), 480);
+    store->getUserSettings()->setValue ("theme", 5);
+    EXPECT_TRUE (store->saveIfNeeded());
+
+    const auto copy = bytesOf (userFile.getSiblingFile ("QELM.preferences.damaged"));
+    EXPECT_EQ (copy.size(), QN::PreferencesFileFormat::maxKeptBytes);
+    EXPECT_EQ (copy.substr (0, start.getNumBytesAsUTF8()), start.toStdString());
+
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved["width"], "480");
+    EXPECT_EQ (saved["theme"], "5");
 }

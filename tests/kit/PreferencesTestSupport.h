@@ -24,6 +24,22 @@ protected:
         ASSERT_TRUE (f.replaceWithText (text, false, false, nullptr));
     }
 
+    static void writeBytes (const juce::File& f, const std::string& bytes)
+    {
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+        ASSERT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    static std::string bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock data;
+
+        if (! f.loadFileAsData (data))
+            return {};
+
+        return std::string (static_cast<const char*> (data.getData()), data.getSize());
+    }
+
     static juce::String entries (const juce::String& body)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + body + "</PROPERTIES>\n";

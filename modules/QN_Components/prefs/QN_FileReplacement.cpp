@@ -13,15 +13,8 @@ namespace FileReplacementDetail
     // As many links as the system itself follows before it gives up.
     constexpr int maxLinks = 40;
 
-    void setPermissionBits (const juce::File& f, std::optional<int> bits)
-    {
-       #if JUCE_WINDOWS
-        juce::ignoreUnused (f, bits);
-       #else
-        if (bits.has_value())
-            ::chmod (f.getFullPathName().toRawUTF8(), (mode_t) *bits);
-       #endif
-    }
+    // Each damaged file gets one copy, so this many only piles up over years of damage.
+    constexpr int maxNumberedCopies = 1000;
 
    #if ! JUCE_WINDOWS
     /** The system's own resolution of a path that exists: no links, no "." or "..". */
@@ -150,65 +143,76 @@ namespace FileReplacement
         return {};
     }
 
-    bool replaceWithText (const juce::File& target, const juce::String& text)
+    //==============================================================================
+    Replacement::Replacement (const juce::File& targetToReplace, const juce::String& text)
+        : target (targetToReplace),
+          temporary (temporaryFileFor (targetToReplace))
     {
-        if (target == juce::File() || ! RegularFile::isMissingOrRegular (target) || ! target.getParentDirectory().createDirectory())
-            return false;
+        if (target == juce::File() || ! RegularFile::isMissingOrRegular (target)
+            || ! target.getParentDirectory().createDirectory())
+            return;
+
+        // Only saves under the same lock write here, so one found here was left by a killed save.
+        if (! temporary.deleteFile())
+            return;
 
         const auto bits = RegularFile::permissionBitsOf (target);
-        const auto numBytes = text.getNumBytesAsUTF8();
-        juce::TemporaryFile temp (target);
+        const auto creationMode = bits.has_value() ? 0600 : 0666;
 
-        {
-            juce::FileOutputStream out (temp.getFile());
-
-            if (! out.openedOk())
-                return false;
-
-            // Before anything is written, so that a private file's contents are never open to others.
-            FileReplacementDetail::setPermissionBits (temp.getFile(), bits);
-
-            if (! out.write (text.toRawUTF8(), numBytes))
-                return false;
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        // A short write (a disk filling up) raises no error, so the size that arrived is the proof.
-        return temp.getFile().getSize() == (juce::int64) numBytes && temp.overwriteTargetFileWithTemporary();
+        ready = RegularFile::createWithBytes (temporary, text.toRawUTF8(), text.getNumBytesAsUTF8(), creationMode, bits)
+                == RegularFile::Creation::created;
     }
 
-    bool copyAside (const juce::File& source, const juce::File& nextTo, const juce::String& suffix)
+    Replacement::~Replacement()
     {
-        juce::FileInputStream in (source);
+        if (ready)
+            temporary.deleteFile();
+    }
 
-        if (! in.openedOk())
+    bool Replacement::commit()
+    {
+        if (! ready)
             return false;
 
-        const auto copy = nextTo.getParentDirectory().getNonexistentChildFile (nextTo.getFileName() + suffix, {}, true);
-        auto copied = false;
+        // Straight to the system: the framework's replacement retries, sleeping between attempts.
+       #if JUCE_WINDOWS
+        if (! temporary.moveFileTo (target))
+            return false;
+       #else
+        if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            return false;
+       #endif
 
+        ready = false;
+        return true;
+    }
+
+    juce::File Replacement::temporaryFileFor (const juce::File& target)
+    {
+        return target.getSiblingFile (target.getFileName() + ".saving");
+    }
+
+    //==============================================================================
+    juce::File keepAside (const juce::MemoryBlock& bytes, std::optional<int> permissionBits,
+                          const juce::File& nextTo, const juce::String& suffix)
+    {
+        using FileReplacementDetail::maxNumberedCopies;
+
+        const auto name = nextTo.getFileName() + suffix;
+
+        for (int i = 1; i <= maxNumberedCopies; ++i)
         {
-            juce::FileOutputStream out (copy);
+            const auto copy = nextTo.getSiblingFile (i == 1 ? name : name + " (" + juce::String (i) + ")");
 
-            if (out.openedOk())
+            switch (RegularFile::createWithBytes (copy, bytes.getData(), bytes.getSize(), 0600, permissionBits))
             {
-                FileReplacementDetail::setPermissionBits (copy, RegularFile::permissionBitsOf (source));
-                copied = out.writeFromInputStream (in, -1) == in.getTotalLength();
-                out.flush();
-                copied = copied && ! out.getStatus().failed();
+                case RegularFile::Creation::created:    return copy;
+                case RegularFile::Creation::nameTaken:  break;
+                case RegularFile::Creation::failed:     return {};
             }
         }
 
-        copied = copied && copy.getSize() == in.getTotalLength();
-
-        if (! copied)
-            copy.deleteFile();
-
-        return copied;
+        return {};
     }
 } // namespace FileReplacement
 

@@ -16,6 +16,9 @@ namespace PreferencesFileFormatDetail
     const auto binaryMarker = (juce::uint32) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
     const auto compressedMarker = (juce::uint32) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
 
+    static_assert (PreferencesFileFormat::maxKeptBytes > PreferencesFileFormat::maxFileBytes,
+                   "a file past the size limit must be told from one at it");
+
     //==============================================================================
     /** Entries in the order they first appear, the last value of a key winning, as the
         framework's property set keeps them. Repeated keys cost no search, so a file of many
@@ -267,17 +270,21 @@ namespace PreferencesFileFormat
 {
     Contents read (const juce::File& file)
     {
-        // One byte past the limit tells a file that is too large.
-        const auto found = RegularFile::read (file, maxFileBytes + 1);
+        auto found = RegularFile::read (file, maxKeptBytes);
+        Contents contents;
 
-        switch (found.status)
+        if (found.status == RegularFile::Contents::Status::missing)
+            return contents;
+
+        if (found.status == RegularFile::Contents::Status::unreadable)
         {
-            case RegularFile::Contents::Status::missing:     return {};
-            case RegularFile::Contents::Status::unreadable:  return { Contents::Status::unreadable, {} };
-            case RegularFile::Contents::Status::read:        break;
+            contents.status = Contents::Status::unreadable;
+            return contents;
         }
 
-        return parse (found.bytes.getData(), found.bytes.getSize());
+        contents = parse (found.bytes.getData(), found.bytes.getSize());
+        contents.bytes = std::move (found.bytes);
+        return contents;
     }
 
     Contents parse (const void* data, size_t numBytes)

@@ -20,6 +20,11 @@ namespace PreferencesFileFormat
     constexpr int maxEntries = 256;
     constexpr int maxKeyLength = 256;
 
+    /** How much of a file is kept aside when it is damaged: every file an earlier version read
+        whole (it read up to 1 MiB) is kept whole.
+    */
+    constexpr size_t maxKeptBytes = 1 << 20;
+
     struct Contents
     {
         enum class Status
@@ -34,6 +39,9 @@ namespace PreferencesFileFormat
 
         // Key names ignore case, as the store's do.
         juce::StringPairArray entries { true };
+
+        // The file's first maxKeptBytes bytes, as read (set by read() only).
+        juce::MemoryBlock bytes;
     };
 
     /** Reads a file (following links as the system does), if it is a regular file. */

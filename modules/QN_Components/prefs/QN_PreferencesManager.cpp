@@ -36,10 +36,10 @@ namespace PreferencesManagerDetail
     since it last read them, under the preferences lock, so that two windows never undo each
     other's choices. After a save the store holds what it wrote.
 
-    A file that is damaged at the moment of a save is copied aside first, so one damaged file
-    gives one copy however many stores read it. The write goes through a checked temporary file
-    (the framework's write takes a short write for success and would replace a good file with a
-    stub) and through symbolic links to their target.
+    A file that is damaged at the moment of a save is kept aside, from the bytes just read, once
+    the new file is ready to take its place; so one damaged file gives one copy however many
+    stores read it. The write goes through a checked temporary file and through symbolic links to
+    their target.
 */
 class PreferencesManager::UserFile : public juce::PropertiesFile
 {
@@ -152,11 +152,26 @@ private:
 
         const auto document = PreferencesFileFormat::write (onDisk.entries, PreferencesManagerDetail::ownKeys());
 
-        if (onDisk.status == Status::damaged && ! FileReplacement::copyAside (target, file, ".damaged"))
+        FileReplacement::Replacement replacement (target, document.text);
+
+        if (! replacement.isReady())
             return false;
 
-        if (! FileReplacement::replaceWithText (target, document.text))
+        juce::File keptAside;
+
+        if (onDisk.status == Status::damaged)
+        {
+            keptAside = FileReplacement::keepAside (onDisk.bytes, RegularFile::permissionBitsOf (target), file, ".damaged");
+
+            if (keptAside == juce::File())
+                return false;
+        }
+
+        if (! replacement.commit())
+        {
+            keptAside.deleteFile();
             return false;
+        }
 
         adopt (document.entries);
         return true;

@@ -25,6 +25,14 @@ namespace RegularFileDetail
 
         int get() const noexcept { return fd; }
 
+        /** Closes it now; false when the system reports an error, such as bytes that never arrived. */
+        bool close() noexcept
+        {
+            const auto closed = ::close (fd) == 0;
+            fd = -1;
+            return closed;
+        }
+
     private:
         int fd;
 
@@ -35,6 +43,25 @@ namespace RegularFileDetail
     bool meansMissing (int error) noexcept
     {
         return error == ENOENT || error == ENOTDIR;
+    }
+
+    bool writeAll (int fd, const char* data, size_t numBytes) noexcept
+    {
+        while (numBytes > 0)
+        {
+            const auto written = ::write (fd, data, numBytes);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return false;
+
+            data += written;
+            numBytes -= (size_t) written;
+        }
+
+        return true;
     }
 
     /** Up to maxBytes, the block growing with what arrives: a file's size may change while it is read. */
@@ -153,6 +180,56 @@ namespace RegularFile
             return {};
 
         return (int) (info.st_mode & 0777);
+       #endif
+    }
+
+    Creation createWithBytes (const juce::File& f, const void* data, size_t numBytes,
+                              int creationMode, std::optional<int> finalBits)
+    {
+       #if JUCE_WINDOWS
+        juce::ignoreUnused (creationMode, finalBits);
+
+        if (f.exists())
+            return Creation::nameTaken;
+
+        auto whole = false;
+
+        {
+            juce::FileOutputStream out (f);
+
+            if (out.openedOk())
+            {
+                whole = out.write (data, numBytes);
+                out.flush();
+                whole = whole && ! out.getStatus().failed();
+            }
+        }
+
+        // A short write (a disk filling up) raises no error there, so the size that arrived is the proof.
+        if (whole && f.getSize() == (juce::int64) numBytes)
+            return Creation::created;
+
+        f.deleteFile();
+        return Creation::failed;
+       #else
+        using namespace RegularFileDetail;
+
+        const auto& path = f.getFullPathName();
+        Descriptor fd (::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                               (mode_t) creationMode));
+
+        if (fd.get() < 0)
+            return errno == EEXIST ? Creation::nameTaken : Creation::failed;
+
+        const auto whole = writeAll (fd.get(), static_cast<const char*> (data), numBytes)
+                        && (! finalBits.has_value() || ::fchmod (fd.get(), (mode_t) *finalBits) == 0)
+                        && fd.close();
+
+        if (whole)
+            return Creation::created;
+
+        ::unlink (path.toRawUTF8());
+        return Creation::failed;
        #endif
     }
 } // namespace RegularFile

@@ -32,6 +32,20 @@ namespace RegularFile
 
     /** The permission bits of the file at the end of f's links, where the system has them. */
     std::optional<int> permissionBitsOf (const juce::File& f);
+
+    enum class Creation
+    {
+        created,
+        nameTaken,
+        failed
+    };
+
+    /** Makes a new file at f, never through a link and never over anything already there, with
+        the given mode from the start (the user's umask applies), writes all the bytes and then
+        gives it the final permission bits, if any. A file that is not whole is removed again.
+    */
+    Creation createWithBytes (const juce::File& f, const void* data, size_t numBytes,
+                              int creationMode, std::optional<int> finalBits);
 } // namespace RegularFile
 
 } // namespace QN
