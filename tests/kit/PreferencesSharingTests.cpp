@@ -85,6 +85,35 @@ TEST_F (Preferences, TwoStoresOnOneFileKeepEachOthersChanges)
     EXPECT_EQ (readBack (userFile), saved);
 }
 
+TEST_F (Preferences, ColoursChangedInTwoWindowsLeaveOneWholeSet)
+{
+    const auto& keys = QN::CustomThemeMenu::colourKeys;
+    const char* opening[] = { "ff000000", "ffffffff", "ff474747", "ff999999" };
+
+    juce::String body;
+
+    for (size_t i = 0; i < keys.size(); ++i)
+        body << "<VALUE name=\"" << keys[i] << "\" val=\"" << opening[i] << "\"/>\n";
+
+    writeFile (userFile, entries (body));
+
+    auto first = makeStore();
+    auto second = makeStore();
+    first->getUserSettings();
+    second->getUserSettings();
+
+    // One window changes only its background, then the other only its accent.
+    first->getUserSettings()->setValue (keys[0], "ff111111");
+    second->getUserSettings()->setValue (keys[3], "ff444444");
+
+    // The file holds the second window's set as it shows it, not the first one's background too.
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved.size(), 4);
+
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ (saved[keys[i]], i == 3 ? "ff444444" : opening[i]) << keys[i];
+}
+
 TEST_F (Preferences, CustomColoursSavedTogetherStayTogether)
 {
     const char* keys[] = { "custom_theme_background", "custom_theme_text", "custom_theme_dimmed", "custom_theme_accent" };

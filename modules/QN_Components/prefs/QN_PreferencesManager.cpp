@@ -34,7 +34,8 @@ namespace PreferencesManagerDetail
 
     Each save takes the file as it is on disk now and applies only the keys this store has changed
     since it last read them, under the preferences lock, so that two windows never undo each
-    other's choices. After a save the store holds what it wrote.
+    other's choices. The custom colours are one set, so a change to any of them writes all four as
+    this store holds them. After a save the store holds what it wrote.
 
     A file that is damaged at the moment of a save is kept aside, from the bytes just read, once
     the new file is ready to take its place; so one damaged file gives one copy however many
@@ -91,6 +92,20 @@ private:
         juce::StringArray removedKeys;
 
         bool isEmpty() const noexcept { return values.size() == 0 && removedKeys.isEmpty(); }
+
+        bool touches (const char* key) const
+        {
+            return values.containsKey (key) || removedKeys.contains (key, true);
+        }
+
+        void applyTo (juce::StringPairArray& entries) const
+        {
+            for (int i = 0; i < values.size(); ++i)
+                entries.set (values.getAllKeys()[i], values.getAllValues()[i]);
+
+            for (const auto& key : removedKeys)
+                entries.remove (juce::StringRef (key));
+        }
     };
 
     void adopt (const juce::StringPairArray& entries)
@@ -116,6 +131,21 @@ private:
         for (const auto& key : lastRead.getAllKeys())
             if (! now.containsKey (key))
                 changes.removedKeys.add (key);
+
+        // A window shows the custom colours as one set: a file holding one window's background
+        // and another's accent would show a theme that neither window ever had.
+        const auto& colourKeys = CustomThemeMenu::colourKeys;
+
+        if (std::any_of (colourKeys.begin(), colourKeys.end(), [&] (auto* key) { return changes.touches (key); }))
+        {
+            for (const auto* key : colourKeys)
+            {
+                if (now.containsKey (key))
+                    changes.values.set (key, now[key]);
+                else
+                    changes.removedKeys.addIfNotAlreadyThere (key, true);
+            }
+        }
 
         return changes;
     }
@@ -144,12 +174,7 @@ private:
         if (onDisk.status == Status::unreadable)
             return false;
 
-        for (int i = 0; i < changes.values.size(); ++i)
-            onDisk.entries.set (changes.values.getAllKeys()[i], changes.values.getAllValues()[i]);
-
-        for (const auto& key : changes.removedKeys)
-            onDisk.entries.remove (juce::StringRef (key));
-
+        changes.applyTo (onDisk.entries);
         const auto document = PreferencesFileFormat::write (onDisk.entries, PreferencesManagerDetail::ownKeys());
 
         FileReplacement::Replacement replacement (target, document.text);

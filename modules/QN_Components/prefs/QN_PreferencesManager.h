@@ -23,8 +23,9 @@ namespace QN
     Several stores may share the user file (two windows, in one host or in two). Each save merges:
     under the preferences lock (see PreferencesLock) it takes the file as it is on disk now and
     applies only the keys this store has changed since it last read them, so no window undoes
-    another's choices. A store answers with what the files held when it opened them, plus its own
-    changes; after each save it holds the user file as saved.
+    another's choices; a change to any custom colour writes the whole set of four as this store
+    holds it. A store answers with what the files held when it opened them, plus its own changes;
+    after each save it holds the user file as saved.
 
     Saves write a temporary file and rename it over the old one only once all of it has arrived,
     and never write more than the reader takes whole: the program's own keys come first and
