@@ -188,6 +188,41 @@ TEST_F (Preferences, TheFrameworksBinaryFormsAreStillRead)
     }
 }
 
+TEST_F (Preferences, BinaryFilesWhoseCountCannotBeRightAreDamaged)
+{
+    using Status = QN::PreferencesFileFormat::Contents::Status;
+
+    struct Case
+    {
+        int count;
+        Status status;
+        int numEntries;
+    };
+
+    const Case cases[] = {
+        { 2, Status::intact, 2 },
+        { 1, Status::intact, 1 }, // as the framework reads it: the count tells where to stop
+        { 3, Status::damaged, 2 },
+        { -1, Status::damaged, 0 },
+        { std::numeric_limits<int>::min(), Status::damaged, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.count);
+        juce::MemoryOutputStream file;
+        file.writeInt ((int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
+        file.writeInt (c.count);
+
+        for (auto* text : { "theme", "4", "fps", "1" })
+            file.writeString (text);
+
+        const auto read = QN::PreferencesFileFormat::parse (file.getData(), file.getDataSize());
+        EXPECT_EQ (read.status, c.status);
+        EXPECT_EQ (read.entries.size(), c.numEntries);
+    }
+}
+
 TEST_F (Preferences, WhatIsWrittenIsReadBackWhole)
 {
     using QN::PreferencesFileFormat::maxEntries;

@@ -45,7 +45,7 @@ protected:
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + body + "</PROPERTIES>\n";
     }
 
-    /** The key/value pairs of a properties file as the framework writes it. */
+    /** The key/value pairs of a properties file, read as the framework reads them. */
     static juce::StringPairArray readBack (const juce::File& f)
     {
         juce::StringPairArray result;
@@ -58,7 +58,12 @@ protected:
         }
 
         for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
-            result.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
+        {
+            const auto* child = e->getFirstChildElement();
+            result.set (e->getStringAttribute ("name"),
+                        child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                         : e->getStringAttribute ("val"));
+        }
 
         return result;
     }
