@@ -7,12 +7,15 @@
 
 #include "QN_Components.h"
 
+#include "xml/QN_XmlCursor.h"
 #include "xml/QN_XmlGuard.cpp"
 #include "params/QN_ParamTypes.cpp"
 #include "dsp/QN_BasicFilters.cpp"
 #include "themes/QN_ThemeManager.cpp"
+#include "prefs/QN_RegularFile.cpp"
 #include "prefs/QN_PreferencesFileFormat.cpp"
 #include "prefs/QN_FileReplacement.cpp"
+#include "prefs/QN_PreferencesLock.cpp"
 #include "prefs/QN_PreferencesManager.cpp"
 #include "gui/QN_OverlayPanel.cpp"
 #include "gui/QN_SimplePathButtonLook.cpp"

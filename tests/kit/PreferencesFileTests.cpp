@@ -1,6 +1,17 @@
 #include "PreferencesTestSupport.h"
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#if __has_include(<sys/sysmacros.h>)
+ #include <sys/sysmacros.h>
+#endif
 
 namespace
 {
@@ -24,6 +35,75 @@ juce::String valueEntry (const juce::String& key, const juce::String& value)
 {
     return "<VALUE name=\"" + key + "\" val=\"" + value + "\"/>";
 }
+
+/** The kind of node at the end of a path's links (S_IFREG, S_IFIFO, ...), or -1. */
+int kindOf (const juce::File& f)
+{
+    struct stat info {};
+    return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & S_IFMT) : -1;
+}
+
+/** Opens a FIFO's writing end now and then after a while, so that a reader blocked on opening
+    it goes on: the test then fails instead of hanging.
+*/
+class FifoRelease
+{
+public:
+    explicit FifoRelease (const juce::File& fifo)
+        : path (fifo.getFullPathName().toStdString()),
+          thread ([this]
+          {
+              for (int i = 0; ! done; ++i)
+              {
+                  if (i > 200 && kindOf (juce::File (path)) == S_IFIFO)
+                  {
+                      const auto fd = ::open (path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+
+                      if (fd >= 0)
+                          ::close (fd);
+                  }
+
+                  std::this_thread::sleep_for (std::chrono::milliseconds (10));
+              }
+          })
+    {
+    }
+
+    ~FifoRelease()
+    {
+        done = true;
+        thread.join();
+    }
+
+private:
+    const std::string path;
+    std::atomic<bool> done { false };
+    std::thread thread;
+};
+
+/** Makes every write past a few bytes fail, as a full disk would, while it lives. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t maxBytes)
+    {
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        auto limit = previous;
+        limit.rlim_cur = maxBytes;
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
 } // namespace
 
 //==============================================================================
@@ -44,7 +124,7 @@ TEST_F (Preferences, EntriesBeyondTheLimitsAreDroppedAndMarkTheFileDamaged)
     EXPECT_EQ (tooMany.entries[juce::String ("key") + juce::String (maxEntries - 1)], juce::String (maxEntries - 1));
 
     // A key written again and again is one entry, in any case, and its last value counts.
-    const auto repeated = parse (entries (juce::String::repeatedString (valueEntry ("Theme", "3"), 30000) + valueEntry ("THEME", "4")));
+    const auto repeated = parse (entries (juce::String::repeatedString (valueEntry ("Theme", "3"), 2000) + valueEntry ("THEME", "4")));
     EXPECT_EQ (repeated.status, Status::intact);
     ASSERT_EQ (repeated.entries.size(), 1);
     EXPECT_EQ (repeated.entries.getAllKeys()[0], "Theme");
@@ -64,7 +144,7 @@ TEST_F (Preferences, ValuesThatAreXmlAreStoredAsElementsWhileTheFileStaysReadabl
     values.set ("deep", juce::String::repeatedString ("<a>", 31) + juce::String::repeatedString ("</a>", 31));
     values.set ("hostile", "<a><?x?>y</a>");
 
-    const auto text = QN::PreferencesFileFormat::toText (values);
+    const auto text = QN::PreferencesFileFormat::write (values).text;
     EXPECT_TRUE (QN::XmlGuard::accepts (text));
 
     const auto back = parse (text);
@@ -104,8 +184,136 @@ TEST_F (Preferences, TheFrameworksBinaryFormsAreStillRead)
         EXPECT_EQ (saved["theme"], "4");
         EXPECT_EQ (saved["custom_theme_text"], "ff102030");
         EXPECT_EQ (saved["fps"], "1");
-        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
     }
+}
+
+TEST_F (Preferences, BinaryFilesWhoseCountCannotBeRightAreDamaged)
+{
+    using Status = QN::PreferencesFileFormat::Contents::Status;
+
+    struct Case
+    {
+        int count;
+        Status status;
+        int numEntries;
+    };
+
+    const Case cases[] = {
+        { 2, Status::intact, 2 },
+        { 1, Status::intact, 1 }, // as the framework reads it: the count tells where to stop
+        { 3, Status::damaged, 2 },
+        { -1, Status::damaged, 0 },
+        { std::numeric_limits<int>::min(), Status::damaged, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.count);
+        juce::MemoryOutputStream file;
+        file.writeInt ((int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
+        file.writeInt (c.count);
+
+        for (auto* text : { "theme", "4", "fps", "1" })
+            file.writeString (text);
+
+        const auto read = QN::PreferencesFileFormat::parse (file.getData(), file.getDataSize());
+        EXPECT_EQ (read.status, c.status);
+        EXPECT_EQ (read.entries.size(), c.numEntries);
+    }
+}
+
+TEST_F (Preferences, WhatIsWrittenIsReadBackWhole)
+{
+    using QN::PreferencesFileFormat::maxEntries;
+    using QN::PreferencesFileFormat::maxFileBytes;
+
+    struct Case
+    {
+        const char* what;
+        juce::StringPairArray entries;
+    };
+
+    const juce::StringArray keysFirst { "width", "theme" };
+
+    // Foreign entries filling every place, and then one of the program's own.
+    juce::StringPairArray oneTooMany;
+
+    for (int i = 0; i < maxEntries; ++i)
+        oneTooMany.set ("key" + juce::String (i), juce::String (i));
+
+    oneTooMany.set ("width", "400");
+
+    juce::StringPairArray tooLarge;
+
+    for (int i = 0; i < 100; ++i)
+        tooLarge.set ("key" + juce::String (i), juce::String::repeatedString ("v", 1000));
+
+    tooLarge.set ("theme", "3");
+
+    // Small on one line; indented by its depth, each element would take a line of its own.
+    juce::StringPairArray deepXml;
+    deepXml.set ("layout", juce::String::repeatedString ("<a>", 25) + juce::String::repeatedString ("<b/>", 2000)
+                               + juce::String::repeatedString ("</a>", 25));
+    deepXml.set ("width", "400");
+
+    const Case cases[] = {
+        { "one entry too many", oneTooMany },
+        { "values past the byte limit", tooLarge },
+        { "a deep value that is XML", deepXml },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto written = QN::PreferencesFileFormat::write (c.entries, keysFirst);
+
+        EXPECT_LE (written.text.getNumBytesAsUTF8(), maxFileBytes);
+        EXPECT_LE (written.entries.size(), maxEntries);
+        EXPECT_GT (written.entries.size(), 1);
+
+        for (const auto& key : keysFirst)
+            EXPECT_EQ (written.entries.containsKey (key), c.entries.containsKey (key)) << key;
+
+        // Every entry written is one the caller gave, on a line of its own.
+        for (int i = 0; i < written.entries.size(); ++i)
+            EXPECT_EQ (c.entries[written.entries.getAllKeys()[i]], written.entries.getAllValues()[i]);
+
+        EXPECT_EQ (written.text.length() - written.text.removeCharacters ("\n").length(), written.entries.size() + 4);
+
+        const auto back = parse (written.text);
+        EXPECT_EQ (back.status, QN::PreferencesFileFormat::Contents::Status::intact);
+        EXPECT_EQ (back.entries, written.entries);
+    }
+
+    EXPECT_EQ (QN::PreferencesFileFormat::write (deepXml).entries, deepXml);
+}
+
+TEST_F (Preferences, AFileAtTheEntryLimitStaysWholeAcrossSaves)
+{
+    juce::String many;
+
+    for (int i = 0; i < QN::PreferencesFileFormat::maxEntries; ++i)
+        many << valueEntry ("key" + juce::String (i), juce::String (i));
+
+    writeFile (userFile, entries (many));
+
+    auto store = makeStore();
+    store->getUserSettings()->setValue ("width", 480);
+    store->getUserSettings()->setValue ("theme", 3);
+    EXPECT_TRUE (store->saveIfNeeded());
+
+    // The program's own keys took the places of the last foreign ones, and nothing was damaged.
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved.size(), QN::PreferencesFileFormat::maxEntries);
+    EXPECT_EQ (saved["width"], "480");
+    EXPECT_EQ (saved["theme"], "3");
+    EXPECT_EQ (saved["key0"], "0");
+    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
+    EXPECT_EQ (parse (userFile.loadFileAsString()).status, QN::PreferencesFileFormat::Contents::Status::intact);
+
+    // The store holds what the file holds.
+    EXPECT_FALSE (store->getUserSettings()->containsKey ("key255"));
 }
 
 TEST_F (Preferences, PackedFileThatUnpacksPastTheLimitIsDamaged)
@@ -143,24 +351,39 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
         const char* what;
         juce::String linkText;  // relative to the user file's folder, or absolute
         bool targetExists;
+        bool userFolderIsLink;  // as dotfile managers set it up: the whole folder lives elsewhere
     };
 
-    const auto target = root.getChildFile ("dotfiles/quarnel/QELM.preferences");
+    const auto dotfiles = root.getChildFile ("dotfiles");
+    const auto real = root.getChildFile ("real");
     const auto relay = root.getChildFile ("relay.preferences");
+    const auto userFolder = root.getChildFile ("user");
+    const juce::String relative ("../../dotfiles/quarnel/QELM.preferences");
 
     const Case cases[] = {
-        { "absolute link", target.getFullPathName(), true },
-        { "relative link", "../../dotfiles/quarnel/QELM.preferences", true },
-        { "chain of two links", relay.getFullPathName(), true },
-        { "dangling link", target.getFullPathName(), false },
+        { "absolute link", dotfiles.getFullPathName() + "/quarnel/QELM.preferences", true, false },
+        { "relative link", relative, true, false },
+        { "chain of two links", relay.getFullPathName(), true, false },
+        { "dangling link", dotfiles.getFullPathName() + "/quarnel/QELM.preferences", false, false },
+        { "relative link in a linked folder", relative, true, true },
+        { "dangling relative link in a linked folder", relative, false, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        root.getChildFile ("dotfiles").deleteRecursively();
-        userFile.getParentDirectory().deleteRecursively();
-        relay.deleteFile();
+
+        for (const auto& f : { dotfiles, real, relay, userFolder })
+            f.deleteRecursively();
+
+        // The system reads ".." from the real folder, which differs by the folder's link.
+        const auto target = (c.userFolderIsLink ? real : root).getChildFile ("dotfiles/quarnel/QELM.preferences");
+
+        if (c.userFolderIsLink)
+        {
+            ASSERT_TRUE (real.getChildFile ("config/Quarnel").createDirectory());
+            ASSERT_TRUE (juce::File::createSymbolicLink (userFolder, real.getChildFile ("config").getFullPathName(), false));
+        }
 
         if (c.targetExists)
         {
@@ -193,9 +416,138 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
             EXPECT_EQ (permissionBitsOf (target), 0600);
         }
 
-        // No temporary file is left behind in either folder.
-        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
-        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+        // What the store saved is what it reads next time.
+        EXPECT_EQ (makeStore()->getUserSettings()->getIntValue ("theme", 1), 5);
+
+        // Nothing is made anywhere else, and no temporary file is left behind.
+        EXPECT_EQ (filesIn (target.getParentDirectory()), std::vector<std::string> { "QELM.preferences" });
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
+
+        if (c.userFolderIsLink)
+        {
+            EXPECT_FALSE (dotfiles.exists());
+        }
+    }
+}
+
+TEST_F (Preferences, OnlyARegularFileIsReadOrReplaced)
+{
+    struct Case
+    {
+        const char* what;
+        int kind;
+        bool userFileIsLink;
+        bool madeAfterOpening; // the store opened a good file, and then the node took its place
+    };
+
+    const Case cases[] = {
+        { "FIFO at the path", S_IFIFO, false, false },
+        { "link to a FIFO", S_IFIFO, true, false },
+        { "FIFO by the time of a save", S_IFIFO, false, true },
+        { "link to a device", S_IFCHR, true, false },
+        { "link to a folder", S_IFDIR, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // A private node with the numbers of the system's null device; only the superuser makes one.
+        if (c.kind == S_IFCHR && ::geteuid() != 0)
+            continue;
+
+        const auto nodes = root.getChildFile ("nodes");
+        userFile.getParentDirectory().deleteRecursively();
+        nodes.deleteRecursively();
+        ASSERT_TRUE (nodes.createDirectory());
+        ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+
+        const auto node = c.userFileIsLink ? nodes.getChildFile ("node") : userFile;
+        const auto makeNode = [&]
+        {
+            const auto* path = node.getFullPathName().toRawUTF8();
+
+            switch (c.kind)
+            {
+                case S_IFDIR:   return ::mkdir (path, 0700) == 0;
+                case S_IFIFO:   return ::mkfifo (path, 0600) == 0;
+                default:        return ::mknod (path, S_IFCHR | 0600, makedev (1, 3)) == 0;
+            }
+        };
+
+        if (c.madeAfterOpening)
+        {
+            writeFile (userFile, entries (valueEntry ("width", "480")));
+        }
+        else
+        {
+            ASSERT_TRUE (makeNode());
+        }
+
+        if (c.userFileIsLink)
+        {
+            ASSERT_TRUE (juce::File::createSymbolicLink (userFile, node.getFullPathName(), false));
+        }
+
+        const FifoRelease release (node);
+        auto store = makeStore();
+        auto* settings = store->getUserSettings();
+        EXPECT_EQ (settings->getIntValue ("width", 400), c.madeAfterOpening ? 480 : 400);
+
+        if (c.madeAfterOpening)
+        {
+            ASSERT_TRUE (userFile.deleteFile());
+            ASSERT_TRUE (makeNode());
+        }
+
+        // The store goes on with what it has, and every save fails quietly and stays pending.
+        settings->setValue ("theme", 5);
+        EXPECT_FALSE (store->saveIfNeeded());
+        EXPECT_TRUE (settings->needsToBeSaved());
+        EXPECT_EQ (settings->getIntValue ("theme", 1), 5);
+        store.reset();
+
+        EXPECT_EQ (kindOf (node), c.kind);
+        EXPECT_EQ (userFile.isSymbolicLink(), c.userFileIsLink);
+        EXPECT_FALSE (userFile.getSiblingFile ("QELM.preferences.damaged").exists());
+        EXPECT_FALSE (QN::FileReplacement::Replacement::temporaryFileFor (node).exists());
+    }
+}
+
+TEST_F (Preferences, AStaleTemporaryFileIsReplacedByTheNextSave)
+{
+    const auto temporary = QN::FileReplacement::Replacement::temporaryFileFor (userFile);
+    const auto elsewhere = root.getChildFile ("elsewhere");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> leaveBehind;
+    };
+
+    const Case cases[] = {
+        { "half-written file", [&] { writeFile (temporary, "<?xml version=\"1.0\"?>\n<PROPER"); setPermissionBits (temporary, 0644); } },
+        { "link elsewhere", [&] { ASSERT_TRUE (juce::File::createSymbolicLink (temporary, elsewhere.getFullPathName(), false)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        userFile.getParentDirectory().deleteRecursively();
+        writeFile (userFile, entries (valueEntry ("width", "480")));
+        setPermissionBits (userFile, 0640);
+        c.leaveBehind();
+
+        auto store = makeStore();
+        store->getUserSettings()->setValue ("theme", 5);
+        EXPECT_TRUE (store->saveIfNeeded());
+
+        const auto saved = readBack (userFile);
+        EXPECT_EQ (saved["width"], "480");
+        EXPECT_EQ (saved["theme"], "5");
+        EXPECT_EQ (permissionBitsOf (userFile), 0640);
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
+        EXPECT_FALSE (elsewhere.exists());
     }
 }
 
@@ -231,4 +583,55 @@ TEST_F (Preferences, PrivateFileStaysPrivateAndSoDoesItsDamagedCopy)
     EXPECT_EQ (permissionBitsOf (backup), 0600);
     EXPECT_EQ (permissionBitsOf (userFile), 0600);
     EXPECT_EQ (readBack (userFile)["width"], "480");
+}
+
+TEST_F (Preferences, ADamagedFileIsKeptAsideOnlyByTheSaveThatReplacesIt)
+{
+    const auto damaged = entries (valueEntry ("width", "480")).dropLastCharacters (14);
+    writeFile (userFile, damaged);
+
+    auto store = makeStore();
+    auto* settings = store->getUserSettings();
+
+    {
+        // Room for the copy, but not for the new file.
+        const FileSizeLimit full ((rlim_t) damaged.getNumBytesAsUTF8() + 1);
+
+        for (int fps = 1; fps <= 3; ++fps)
+        {
+            settings->setValue ("fps", fps);
+            EXPECT_FALSE (store->saveIfNeeded());
+        }
+    }
+
+    EXPECT_EQ (userFile.loadFileAsString(), damaged);
+    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
+
+    EXPECT_TRUE (store->saveIfNeeded());
+    EXPECT_EQ (readBack (userFile)["fps"], "3");
+    EXPECT_EQ (readBack (userFile)["width"], "480");
+    EXPECT_EQ (userFile.getSiblingFile ("QELM.preferences.damaged").loadFileAsString(), damaged);
+    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles ({ "QELM.preferences.damaged" }));
+}
+
+TEST_F (Preferences, AHugeFileIsKeptAsideOnlyAsFarAsItWasRead)
+{
+    // A good start and then a hole of zero bytes, as a file that grew by accident may look;
+    // such a file takes no room on the disk, but a copy of all of it would.
+    const auto start = entries (valueEntry ("width", "480"));
+    writeFile (userFile, start);
+    ASSERT_EQ (::truncate (userFile.getFullPathName().toRawUTF8(), 64 << 20), 0);
+
+    auto store = makeStore();
+    EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), 480);
+    store->getUserSettings()->setValue ("theme", 5);
+    EXPECT_TRUE (store->saveIfNeeded());
+
+    const auto copy = bytesOf (userFile.getSiblingFile ("QELM.preferences.damaged"));
+    EXPECT_EQ (copy.size(), QN::PreferencesFileFormat::maxKeptBytes);
+    EXPECT_EQ (copy.substr (0, start.getNumBytesAsUTF8()), start.toStdString());
+
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved["width"], "480");
+    EXPECT_EQ (saved["theme"], "5");
 }

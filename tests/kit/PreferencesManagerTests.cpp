@@ -49,9 +49,8 @@ TEST_F (Preferences, StorageOptionsAreTheFixedConfiguration)
 TEST_F (Preferences, LinuxFilesFollowTheHomeFolderAndXdgLocations)
 {
     QN::PreferencesManager store ("QELM");
-    const auto home = root.getChildFile ("home");
 
-    EXPECT_EQ (store.getUserFile(), home.getChildFile (".config/Quarnel/QELM.preferences"));
+    EXPECT_EQ (store.getUserFile(), home.getPreferencesFile());
     EXPECT_EQ (store.getAllUsersFile(), juce::File ("/etc/xdg/Quarnel/QELM.preferences"));
 
     store.getUserSettings()->setValue ("width", 512);
@@ -164,44 +163,66 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
     struct Case
     {
         const char* what;
-        juce::String content;
+        std::string bytes;
         std::vector<std::pair<const char*, const char*>> survivors;
     };
 
+    const auto text = [] (const juce::String& s) { return s.toStdString(); };
+
+    // Each '#' becomes an e with an acute accent as Latin-1 writes it, a byte that UTF-8 never has alone.
+    const auto latin1 = [] (const juce::String& s)
+    {
+        auto bytes = s.toStdString();
+        std::replace (bytes.begin(), bytes.end(), '#', '\xe9');
+        return bytes;
+    };
     const auto whole = entries ("  <VALUE name=\"width\" val=\"555\"/>\n  <VALUE name=\"theme\" val=\"7\"/>\n"
                                 "  <VALUE name=\"custom_theme_text\" val=\"ff102030\"/>\n");
     const juce::String width ("<VALUE name=\"width\" val=\"555\"/>");
     const juce::String theme ("<VALUE name=\"theme\" val=\"7\"/>");
+    const auto maxBytes = (int) QN::PreferencesFileFormat::maxFileBytes;
 
     const Case cases[] = {
         { "not XML", "width=555\ntheme=7\n", {} },
-        { "binary noise", juce::String::fromUTF8 ("\x01\x7f\x13\xc3\xa9\x02 <<>>", 10), {} },
-        { "truncated", whole.substring (0, whole.indexOf ("custom_theme_text") + 10), { { "width", "555" }, { "theme", "7" } } },
-        { "cut inside a tag", whole.substring (0, whole.indexOf ("val=\"7")), { { "width", "555" } } },
+        { "binary noise", std::string ("\x01\x7f\x13\xc3\xa9\x02 <<>>", 10), {} },
+        { "truncated", text (whole.substring (0, whole.indexOf ("custom_theme_text") + 10)), { { "width", "555" }, { "theme", "7" } } },
+        { "cut inside a tag", text (whole.substring (0, whole.indexOf ("val=\"7"))), { { "width", "555" } } },
         { "other root", "<SETTINGS><VALUE name=\"width\" val=\"555\"/></SETTINGS>", { { "width", "555" } } },
         { "unclosed root", "<PROPERTIES><VALUE name=\"theme\" val=\"7\"/><VALUE name=\"fps\" val=\"1\">", { { "theme", "7" } } },
+        { "a block of zero bytes", text ("<PROPERTIES>" + width) + std::string (64, '\0') + text (theme + "</PROPERTIES>"),
+          { { "width", "555" }, { "theme", "7" } } },
+        { "Latin-1 bytes", latin1 (entries (width + "<VALUE name=\"custom_theme_text\" val=\"caf#\"/>" + theme)),
+          { { "width", "555" }, { "theme", "7" } } },
+        { "raw > in a value", text (entries (width + "<VALUE name=\"theme\" val=\"7>8\"/>") + "<"),
+          { { "width", "555" }, { "theme", "7>8" } } },
+        { "VALUE inside a value", text (entries (theme + "<VALUE name=\"x\"><VALUE name=\"theme\" val=\"9\"/></VALUE>" + width) + "<"),
+          { { "theme", "7" }, { "x", "<VALUE name=\"theme\" val=\"9\"/>" }, { "width", "555" } } },
+        { "VALUE inside a value cut off", text ("<PROPERTIES>" + theme + width + "<VALUE name=\"x\"><PROPERTIES><VALUE name=\"theme\" val=\"9\"/>"),
+          { { "theme", "7" }, { "width", "555" } } },
 
         // Texts that hang or crash the framework's reader, or that a careless salvage reads in
         // quadratic time or parses as one deep span.
-        { "instruction then text", entries (width + "<?x?>y" + theme), { { "width", "555" }, { "theme", "7" } } },
-        { "very deep", "<PROPERTIES>" + width + juce::String::repeatedString ("<a>", 200000), { { "width", "555" } } },
-        { "entity naming an undefined one", "<!DOCTYPE PROPERTIES [<!ENTITY e \"&undefined;\">]>"
-                                            + entries ("<VALUE name=\"theme\" val=\"&e;\"/>" + width),
+        { "instruction then text", text (entries (width + "<?x?>y" + theme)), { { "width", "555" }, { "theme", "7" } } },
+        { "very deep", text ("<PROPERTIES>" + width + juce::String::repeatedString ("<a>", 200000)), { { "width", "555" } } },
+        { "entity naming an undefined one", text ("<!DOCTYPE PROPERTIES [<!ENTITY e \"&undefined;\">]>"
+                                                  + entries ("<VALUE name=\"theme\" val=\"&e;\"/>" + width)),
           { { "width", "555" } } },
-        { "unclosed values", entries (width + juce::String::repeatedString ("<VALUE name=\"fps\" val=\"1\">", 3000) + theme),
+        { "unclosed values", text (entries (width + juce::String::repeatedString ("<VALUE name=\"fps\" val=\"1\">", 2000) + theme)),
           { { "width", "555" }, { "theme", "7" } } },
-        { "unclosed values closed at the end", "<PROPERTIES>" + width + juce::String::repeatedString ("<VALUE name=\"theme\" val=\"7\">", 3000)
-                                                   + juce::String::repeatedString ("</VALUE>", 3000),
-          { { "width", "555" }, { "theme", "7" } } },
-        { "deep value", entries (width + "<VALUE name=\"theme\">" + juce::String::repeatedString ("<a>", 100000)
-                                 + juce::String::repeatedString ("</a>", 100000) + "</VALUE>"),
+
+        // Each VALUE holds the next, so the innermost one lies inside a value.
+        { "unclosed values closed at the end", text ("<PROPERTIES>" + width + juce::String::repeatedString ("<VALUE name=\"theme\" val=\"7\">", 1500)
+                                                         + juce::String::repeatedString ("</VALUE>", 1500)),
           { { "width", "555" } } },
-        { "undeclared entity", entries (width + "<VALUE name=\"theme\" val=\"&e;\"/>"), { { "width", "555" } } },
-        { "doctype", "<!DOCTYPE PROPERTIES SYSTEM \"/etc/passwd\">" + entries (width + theme), { { "width", "555" }, { "theme", "7" } } },
-        { "stray quote", entries (width + "<VALUE \">" + juce::String::repeatedString ("<b>", 100) + "\">" + theme),
+        { "deep value", text (entries (width + "<VALUE name=\"theme\">" + juce::String::repeatedString ("<a>", 8000)
+                                       + juce::String::repeatedString ("</a>", 8000) + "</VALUE>")),
+          { { "width", "555" } } },
+        { "undeclared entity", text (entries (width + "<VALUE name=\"theme\" val=\"&e;\"/>")), { { "width", "555" } } },
+        { "doctype", text ("<!DOCTYPE PROPERTIES SYSTEM \"/etc/passwd\">" + entries (width + theme)), { { "width", "555" }, { "theme", "7" } } },
+        { "stray quote", text (entries (width + "<VALUE \">" + juce::String::repeatedString ("<b>", 100) + "\">" + theme)),
           { { "width", "555" }, { "theme", "7" } } },
-        { "commented entry", entries (width + "<!-- " + theme + " -->") + "<", { { "width", "555" } } },
-        { "past the size limit", entries (width + "<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("x", 1 << 20) + "\"/>" + theme),
+        { "commented entry", text (entries (width + "<!-- " + theme + " -->") + "<"), { { "width", "555" } } },
+        { "past the size limit", text (entries (width + "<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("x", 2 * maxBytes) + "\"/>" + theme)),
           { { "width", "555" } } },
     };
 
@@ -209,8 +230,7 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
     {
         SCOPED_TRACE (c.what);
         userFile.getParentDirectory().deleteRecursively();
-        writeFile (userFile, c.content);
-        const auto damagedBytes = userFile.loadFileAsString();
+        writeBytes (userFile, c.bytes);
 
         // Two windows open over the damaged file.
         auto store = makeStore();
@@ -219,13 +239,13 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
 
         for (const auto& [key, value] : c.survivors)
         {
-            EXPECT_EQ (settings->getValue (key, "missing"), value) << key;
-            EXPECT_EQ (other->getUserSettings()->getValue (key, "missing"), value) << key;
+            EXPECT_EQ (settings->getValue (key, "missing"), juce::String::fromUTF8 (value)) << key;
+            EXPECT_EQ (other->getUserSettings()->getValue (key, "missing"), juce::String::fromUTF8 (value)) << key;
         }
 
         // Reading alone leaves the file as it is.
         EXPECT_TRUE (store->saveIfNeeded());
-        EXPECT_EQ (userFile.loadFileAsString(), damagedBytes);
+        EXPECT_EQ (bytesOf (userFile), c.bytes);
 
         settings->setValue ("fps", 3);
         EXPECT_TRUE (store->saveIfNeeded());
@@ -235,16 +255,14 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         EXPECT_EQ (saved.size(), (int) c.survivors.size() + 1);
 
         for (const auto& [key, value] : c.survivors)
-            EXPECT_EQ (saved[key], value) << key;
+            EXPECT_EQ (saved[key], juce::String::fromUTF8 (value)) << key;
 
-        const auto backup = userFile.getSiblingFile ("QELM.preferences.damaged");
-        ASSERT_TRUE (backup.existsAsFile());
-        EXPECT_EQ (backup.loadFileAsString(), damagedBytes);
+        EXPECT_EQ (bytesOf (userFile.getSiblingFile ("QELM.preferences.damaged")), c.bytes);
 
         // Only the first overwrite keeps a copy, in this store or in the other one.
         settings->setValue ("fps", 1);
         other->getUserSettings()->setValue ("custom_theme_accent", "ff123456");
-        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles ({ "QELM.preferences.damaged" }));
         EXPECT_EQ (readBack (userFile)["fps"], "1");
     }
 }
@@ -258,7 +276,7 @@ TEST_F (Preferences, EmptyFileReadsDefaultsWithoutBackup)
     store->getUserSettings()->setValue ("width", 420);
 
     EXPECT_EQ (readBack (userFile)["width"], "420");
-    EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
 }
 
 TEST_F (Preferences, OddValuesReadWithoutHarmAndOtherKeysSurvive)
@@ -352,7 +370,7 @@ TEST_F (Preferences, FullDiskLeavesTheOldFileWholeUntilTheRetry)
 
     EXPECT_FALSE (savedWhileFull);
     EXPECT_EQ (userFile.loadFileAsString(), original);
-    EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
 
     EXPECT_TRUE (store->saveIfNeeded());
     const auto saved = readBack (userFile);

@@ -1,22 +1,39 @@
 #include "PreferencesTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
-// Set only in the second process of the two-process test, to the file it shares.
+// Set only in the other processes of the test of processes saving at once: the file they share,
+// and the name of each one's keys.
 constexpr const char* sharedFileVariable = "QELM_SHARED_PREFERENCES_FILE";
-constexpr int keysPerProcess = 100;
+constexpr const char* keyPrefixVariable = "QELM_SHARED_PREFERENCES_PREFIX";
+
+// Together within the file's entry limit.
+constexpr int numProcesses = 4;
+constexpr int keysPerWriter = 60;
 
 /** Sets one key after another, each saved at once, as a window does. */
 void writeKeys (QN::PreferencesManager& store, const juce::String& prefix)
 {
-    for (int i = 0; i < keysPerProcess; ++i)
+    for (int i = 0; i < keysPerWriter; ++i)
         store.getUserSettings()->setValue (prefix + juce::String (i), i);
 
-    // A save that found the other process holding the file too long stays pending for the next.
+    // A save that found another writer holding the file too long stays pending for the next.
     for (int attempt = 0; attempt < 100 && ! store.saveIfNeeded(); ++attempt)
         juce::Thread::sleep (10);
 
     EXPECT_TRUE (store.saveIfNeeded());
+}
+
+void expectKeysOf (const juce::StringArray& prefixes, const juce::StringPairArray& saved)
+{
+    EXPECT_EQ (saved.size(), prefixes.size() * keysPerWriter);
+
+    for (const auto& prefix : prefixes)
+        for (int i = 0; i < keysPerWriter; ++i)
+            EXPECT_EQ (saved[prefix + juce::String (i)], juce::String (i)) << prefix << i;
 }
 
 /** Waits for a file another process makes; false if it has not come after a generous while. */
@@ -28,7 +45,11 @@ bool waitFor (const juce::File& f, const std::function<bool()>& keepWaiting = []
     return f.exists();
 }
 
-juce::File readyFlag (const juce::File& shared) { return shared.getParentDirectory().getSiblingFile ("ready"); }
+juce::File readyFlag (const juce::File& shared, const juce::String& prefix)
+{
+    return shared.getParentDirectory().getSiblingFile ("ready-" + prefix);
+}
+
 juce::File startFlag (const juce::File& shared) { return shared.getParentDirectory().getSiblingFile ("start"); }
 } // namespace
 
@@ -62,6 +83,35 @@ TEST_F (Preferences, TwoStoresOnOneFileKeepEachOthersChanges)
     first.reset();
     second.reset();
     EXPECT_EQ (readBack (userFile), saved);
+}
+
+TEST_F (Preferences, ColoursChangedInTwoWindowsLeaveOneWholeSet)
+{
+    const auto& keys = QN::CustomThemeMenu::colourKeys;
+    const char* opening[] = { "ff000000", "ffffffff", "ff474747", "ff999999" };
+
+    juce::String body;
+
+    for (size_t i = 0; i < keys.size(); ++i)
+        body << "<VALUE name=\"" << keys[i] << "\" val=\"" << opening[i] << "\"/>\n";
+
+    writeFile (userFile, entries (body));
+
+    auto first = makeStore();
+    auto second = makeStore();
+    first->getUserSettings();
+    second->getUserSettings();
+
+    // One window changes only its background, then the other only its accent.
+    first->getUserSettings()->setValue (keys[0], "ff111111");
+    second->getUserSettings()->setValue (keys[3], "ff444444");
+
+    // The file holds the second window's set as it shows it, not the first one's background too.
+    const auto saved = readBack (userFile);
+    EXPECT_EQ (saved.size(), 4);
+
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ (saved[keys[i]], i == 3 ? "ff444444" : opening[i]) << keys[i];
 }
 
 TEST_F (Preferences, CustomColoursSavedTogetherStayTogether)
@@ -99,58 +149,98 @@ TEST_F (Preferences, CustomColoursSavedTogetherStayTogether)
         EXPECT_EQ (saved[keys[i]], opening[i]) << keys[i];
 }
 
+TEST_F (Preferences, TwoStoresSavingFromTwoThreadsLoseNothing)
+{
+    auto first = makeStore();
+    auto second = makeStore();
+    first->getUserSettings();
+    second->getUserSettings();
+
+    std::atomic<bool> go { false };
+    const auto writeWhenToldTo = [&] (QN::PreferencesManager& store, const juce::String& prefix)
+    {
+        while (! go)
+            std::this_thread::yield();
+
+        writeKeys (store, prefix);
+    };
+
+    std::thread one (writeWhenToldTo, std::ref (*first), "first");
+    std::thread two (writeWhenToldTo, std::ref (*second), "second");
+    go = true;
+    one.join();
+    two.join();
+
+    expectKeysOf ({ "first", "second" }, readBack (userFile));
+}
+
 //==============================================================================
-// Not a test of its own: the second process of the test below, which sets the variable.
-TEST (PreferencesSecondProcess, WritesItsKeysIntoTheSharedFile)
+// Not a test of its own: one of the other processes of the test below, which sets the variables.
+TEST (PreferencesOtherProcess, WritesItsKeysIntoTheSharedFile)
 {
     const auto* path = std::getenv (sharedFileVariable);
+    const auto* prefix = std::getenv (keyPrefixVariable);
 
-    if (path == nullptr)
-        GTEST_SKIP() << "runs only as the second process of Preferences.TwoProcessesSavingAtOnceLoseNothing";
+    if (path == nullptr || prefix == nullptr)
+        GTEST_SKIP() << "runs only as another process of Preferences.ProcessesSavingAtOnceLoseNothing";
 
     const juce::File shared (juce::String::fromUTF8 (path));
     QN::PreferencesManager store ("QELM", shared, {});
     store.getUserSettings();
 
-    ASSERT_TRUE (readyFlag (shared).create());
+    ASSERT_TRUE (readyFlag (shared, prefix).create());
     ASSERT_TRUE (waitFor (startFlag (shared)));
-    writeKeys (store, "second");
+    writeKeys (store, prefix);
 }
 
-TEST_F (Preferences, TwoProcessesSavingAtOnceLoseNothing)
+TEST_F (Preferences, ProcessesSavingAtOnceLoseNothing)
 {
     ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
 
-    juce::ChildProcess second;
-    ::setenv (sharedFileVariable, userFile.getFullPathName().toRawUTF8(), 1);
-    const auto started = second.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                                           "--gtest_filter=PreferencesSecondProcess.*" });
-    ::unsetenv (sharedFileVariable);
-    ASSERT_TRUE (started);
+    juce::StringArray prefixes { "first" };
+    std::vector<std::unique_ptr<juce::ChildProcess>> others;
+
+    for (int i = 1; i < numProcesses; ++i)
+    {
+        const auto prefix = "process" + juce::String (i);
+        prefixes.add (prefix);
+        others.push_back (std::make_unique<juce::ChildProcess>());
+
+        ::setenv (sharedFileVariable, userFile.getFullPathName().toRawUTF8(), 1);
+        ::setenv (keyPrefixVariable, prefix.toRawUTF8(), 1);
+        const auto started = others.back()->start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                                                       "--gtest_filter=PreferencesOtherProcess.*" });
+        ::unsetenv (sharedFileVariable);
+        ::unsetenv (keyPrefixVariable);
+        ASSERT_TRUE (started);
+    }
 
     auto store = makeStore();
     store->getUserSettings();
 
-    if (! waitFor (readyFlag (userFile), [&] { return second.isRunning(); }))
+    for (int i = 1; i < numProcesses; ++i)
     {
-        second.kill();
-        FAIL() << "the second process did not start: " << second.readAllProcessOutput();
+        auto& other = *others[(size_t) i - 1];
+
+        if (! waitFor (readyFlag (userFile, prefixes[i]), [&] { return other.isRunning(); }))
+        {
+            for (auto& o : others)
+                o->kill();
+
+            FAIL() << "another process did not start: " << other.readAllProcessOutput();
+        }
     }
 
-    // Both begin at once.
+    // All begin at once.
     ASSERT_TRUE (startFlag (userFile).create());
     writeKeys (*store, "first");
 
-    const auto output = second.readAllProcessOutput();
-    EXPECT_EQ (second.getExitCode(), 0u) << output;
-    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
-
-    const auto saved = readBack (userFile);
-    EXPECT_EQ (saved.size(), 2 * keysPerProcess);
-
-    for (int i = 0; i < keysPerProcess; ++i)
+    for (auto& other : others)
     {
-        EXPECT_EQ (saved["first" + juce::String (i)], juce::String (i));
-        EXPECT_EQ (saved["second" + juce::String (i)], juce::String (i));
+        const auto output = other->readAllProcessOutput();
+        EXPECT_EQ (other->getExitCode(), 0u) << output;
+        EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
     }
+
+    expectKeysOf (prefixes, readBack (userFile));
 }

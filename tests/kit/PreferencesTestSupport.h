@@ -4,37 +4,15 @@
 
 #include <QN_Components/QN_Components.h>
 
-#include <cstdlib>
-#include <optional>
+#include "common/ScopedHome.h"
 
-/** A scratch folder with a user file and an all-users file inside it, and HOME pointed into it. */
+#include <string>
+#include <vector>
+
+/** A scratch home folder with a user file and an all-users file inside it. */
 class Preferences : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qelm-prefs-" + juce::Uuid().toString());
-        ASSERT_TRUE (root.createDirectory());
-
-        if (const char* home = std::getenv ("HOME"))
-            oldHome = juce::String (home);
-
-        ::setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-
-        userFile = root.getChildFile ("user/Quarnel/QELM.preferences");
-        allUsersFile = root.getChildFile ("all/Quarnel/QELM.preferences");
-    }
-
-    void TearDown() override
-    {
-        if (oldHome.has_value())
-            ::setenv ("HOME", oldHome->toRawUTF8(), 1);
-        else
-            ::unsetenv ("HOME");
-
-        root.deleteRecursively();
-    }
-
     std::unique_ptr<QN::PreferencesManager> makeStore() const
     {
         return std::make_unique<QN::PreferencesManager> ("QELM", userFile, allUsersFile);
@@ -46,12 +24,28 @@ protected:
         ASSERT_TRUE (f.replaceWithText (text, false, false, nullptr));
     }
 
+    static void writeBytes (const juce::File& f, const std::string& bytes)
+    {
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+        ASSERT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    static std::string bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock data;
+
+        if (! f.loadFileAsData (data))
+            return {};
+
+        return std::string (static_cast<const char*> (data.getData()), data.getSize());
+    }
+
     static juce::String entries (const juce::String& body)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + body + "</PROPERTIES>\n";
     }
 
-    /** The key/value pairs of a properties file as the framework writes it. */
+    /** The key/value pairs of a properties file, read as the framework reads them. */
     static juce::StringPairArray readBack (const juce::File& f)
     {
         juce::StringPairArray result;
@@ -64,11 +58,39 @@ protected:
         }
 
         for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
-            result.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
+        {
+            const auto* child = e->getFirstChildElement();
+            result.set (e->getStringAttribute ("name"),
+                        child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                         : e->getStringAttribute ("val"));
+        }
 
         return result;
     }
 
-    juce::File root, userFile, allUsersFile;
-    std::optional<juce::String> oldHome;
+    /** The names of the files in a folder, sorted. */
+    static std::vector<std::string> filesIn (const juce::File& folder)
+    {
+        std::vector<std::string> names;
+
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+            names.push_back (f.getFileName().toStdString());
+
+        std::sort (names.begin(), names.end());
+        return names;
+    }
+
+    /** What the user file's folder holds after saves: the file and the lock beside it. */
+    std::vector<std::string> savedFiles (std::vector<std::string> others = {}) const
+    {
+        others.push_back ("QELM.preferences");
+        others.push_back ("QELM.preferences.lock");
+        std::sort (others.begin(), others.end());
+        return others;
+    }
+
+    ScopedHome home;
+    const juce::File root = home.getFolder();
+    const juce::File userFile = root.getChildFile ("user/Quarnel/QELM.preferences");
+    const juce::File allUsersFile = root.getChildFile ("all/Quarnel/QELM.preferences");
 };

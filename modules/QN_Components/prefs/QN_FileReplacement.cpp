@@ -1,43 +1,97 @@
 #if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <cstdlib>
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace QN
 {
 
-namespace FileReplacement
+namespace FileReplacementDetail
 {
     // As many links as the system itself follows before it gives up.
     constexpr int maxLinks = 40;
 
-    std::optional<int> permissionBitsOf (const juce::File& f)
-    {
-       #if JUCE_WINDOWS
-        juce::ignoreUnused (f);
-        return {};
-       #else
-        struct stat info {};
+    // Each damaged file gets one copy, so this many only piles up over years of damage.
+    constexpr int maxNumberedCopies = 1000;
 
-        if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
+   #if ! JUCE_WINDOWS
+    /** The system's own resolution of a path that exists: no links, no "." or "..". */
+    std::optional<juce::String> realPathOf (const juce::String& path, int& error)
+    {
+        auto* resolved = ::realpath (path.toRawUTF8(), nullptr);
+
+        if (resolved == nullptr)
+        {
+            error = errno;
+            return {};
+        }
+
+        const auto result = juce::String::fromUTF8 (resolved);
+        ::free (resolved);
+        return result;
+    }
+
+    juce::String folderOf (const juce::String& path)
+    {
+        const auto slash = path.lastIndexOfChar ('/');
+        return slash <= 0 ? juce::String ("/") : path.substring (0, slash);
+    }
+
+    /** Where the system finds or makes the file at a path that is no link itself. Folders that
+        do not exist yet will be made as plain folders, so below the last one that exists the
+        names are taken as written; a "." or ".." there would stop the system, and so it stops here.
+    */
+    juce::File realLocationOf (const juce::String& path)
+    {
+        int error = 0;
+
+        if (const auto real = realPathOf (path, error))
+            return juce::File (*real);
+
+        const auto name = path.fromLastOccurrenceOf ("/", false, false);
+
+        if (error != ENOENT || name.isEmpty() || name == "." || name == "..")
             return {};
 
-        return (int) (info.st_mode & 0777);
-       #endif
+        const auto folder = realLocationOf (folderOf (path));
+
+        // "./" keeps a leading '~' from reading as the home folder.
+        return folder == juce::File() ? juce::File() : folder.getChildFile ("./" + name);
     }
 
-    void setPermissionBits (const juce::File& f, std::optional<int> bits)
+    std::optional<juce::String> linkTextOf (const juce::String& path, size_t expectedLength)
     {
-       #if JUCE_WINDOWS
-        juce::ignoreUnused (f, bits);
-       #else
-        if (bits.has_value())
-            ::chmod (f.getFullPathName().toRawUTF8(), (mode_t) *bits);
-       #endif
-    }
+        std::vector<char> buffer (juce::jmax ((size_t) 256, expectedLength + 1));
 
-    //==============================================================================
+        // Some links report no length of their own, so the buffer grows until the text fits.
+        while (buffer.size() <= 65536)
+        {
+            const auto length = ::readlink (path.toRawUTF8(), buffer.data(), buffer.size());
+
+            if (length < 0)
+                return {};
+
+            if ((size_t) length < buffer.size())
+                return juce::String::fromUTF8 (buffer.data(), (int) length);
+
+            buffer.resize (2 * buffer.size());
+        }
+
+        return {};
+    }
+   #endif
+} // namespace FileReplacementDetail
+
+//==============================================================================
+namespace FileReplacement
+{
     juce::File followLinks (const juce::File& f)
     {
+        using namespace FileReplacementDetail;
+
+       #if JUCE_WINDOWS
         auto current = f;
 
         for (int i = 0; i <= maxLinks; ++i)
@@ -53,69 +107,112 @@ namespace FileReplacement
                           ? juce::File (target)
                           : current.getParentDirectory().getChildFile ("./" + target);
         }
+       #else
+        // Kept as text: a juce::File would resolve ".." by the names alone, while the system
+        // resolves it from the real folder, which differs where a folder on the way is a link.
+        auto path = f.getFullPathName();
+
+        for (int i = 0; i <= maxLinks; ++i)
+        {
+            struct stat info {};
+
+            if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                return realLocationOf (path);
+
+            const auto text = linkTextOf (path, (size_t) info.st_size);
+
+            if (! text.has_value() || text->isEmpty())
+                return {};
+
+            if (text->startsWithChar ('/'))
+            {
+                path = *text;
+                continue;
+            }
+
+            int error = 0;
+            const auto folder = realPathOf (folderOf (path), error);
+
+            if (! folder.has_value())
+                return {};
+
+            path = (folder->endsWithChar ('/') ? *folder : *folder + "/") + *text;
+        }
+       #endif
 
         return {};
     }
 
-    bool replaceWithText (const juce::File& target, const juce::String& text)
+    //==============================================================================
+    Replacement::Replacement (const juce::File& targetToReplace, const juce::String& text)
+        : target (targetToReplace),
+          temporary (temporaryFileFor (targetToReplace))
     {
-        if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
-            return false;
+        if (target == juce::File() || ! RegularFile::isMissingOrRegular (target)
+            || ! target.getParentDirectory().createDirectory())
+            return;
 
-        const auto bits = permissionBitsOf (target);
-        const auto numBytes = text.getNumBytesAsUTF8();
-        juce::TemporaryFile temp (target);
+        // Only saves under the same lock write here, so one found here was left by a killed save.
+        if (! temporary.deleteFile())
+            return;
 
-        {
-            juce::FileOutputStream out (temp.getFile());
+        const auto bits = RegularFile::permissionBitsOf (target);
+        const auto creationMode = bits.has_value() ? 0600 : 0666;
 
-            if (! out.openedOk())
-                return false;
-
-            // Before anything is written, so that a private file's contents are never open to others.
-            setPermissionBits (temp.getFile(), bits);
-
-            if (! out.write (text.toRawUTF8(), numBytes))
-                return false;
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        // A short write (a disk filling up) raises no error, so the size that arrived is the proof.
-        return temp.getFile().getSize() == (juce::int64) numBytes && temp.overwriteTargetFileWithTemporary();
+        ready = RegularFile::createWithBytes (temporary, text.toRawUTF8(), text.getNumBytesAsUTF8(), creationMode, bits)
+                == RegularFile::Creation::created;
     }
 
-    bool copyAside (const juce::File& source, const juce::File& nextTo, const juce::String& suffix)
+    Replacement::~Replacement()
     {
-        juce::FileInputStream in (source);
+        if (ready)
+            temporary.deleteFile();
+    }
 
-        if (! in.openedOk())
+    bool Replacement::commit()
+    {
+        if (! ready)
             return false;
 
-        const auto copy = nextTo.getParentDirectory().getNonexistentChildFile (nextTo.getFileName() + suffix, {}, true);
-        auto copied = false;
+        // Straight to the system: the framework's replacement retries, sleeping between attempts.
+       #if JUCE_WINDOWS
+        if (! temporary.moveFileTo (target))
+            return false;
+       #else
+        if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            return false;
+       #endif
 
+        ready = false;
+        return true;
+    }
+
+    juce::File Replacement::temporaryFileFor (const juce::File& target)
+    {
+        return target.getSiblingFile (target.getFileName() + ".saving");
+    }
+
+    //==============================================================================
+    juce::File keepAside (const juce::MemoryBlock& bytes, std::optional<int> permissionBits,
+                          const juce::File& nextTo, const juce::String& suffix)
+    {
+        using FileReplacementDetail::maxNumberedCopies;
+
+        const auto name = nextTo.getFileName() + suffix;
+
+        for (int i = 1; i <= maxNumberedCopies; ++i)
         {
-            juce::FileOutputStream out (copy);
+            const auto copy = nextTo.getSiblingFile (i == 1 ? name : name + " (" + juce::String (i) + ")");
 
-            if (out.openedOk())
+            switch (RegularFile::createWithBytes (copy, bytes.getData(), bytes.getSize(), 0600, permissionBits))
             {
-                setPermissionBits (copy, permissionBitsOf (source));
-                copied = out.writeFromInputStream (in, -1) == in.getTotalLength();
-                out.flush();
-                copied = copied && ! out.getStatus().failed();
+                case RegularFile::Creation::created:    return copy;
+                case RegularFile::Creation::nameTaken:  break;
+                case RegularFile::Creation::failed:     return {};
             }
         }
 
-        copied = copied && copy.getSize() == in.getTotalLength();
-
-        if (! copied)
-            copy.deleteFile();
-
-        return copied;
+        return {};
     }
 } // namespace FileReplacement
 

@@ -9,16 +9,21 @@ namespace QN
 
     Nothing here hands a text to the framework's XML reader before XmlGuard has passed it, and
     reading takes time linear in the file's size: a hand-edited or hostile file must never keep a
-    window from opening.
+    window from opening. What write() makes, read() reads back whole.
 */
 namespace PreferencesFileFormat
 {
     /** Bounds far beyond anything the store writes (a handful of short keys). A file past them
         counts as damaged and keeps what lies within them.
     */
-    constexpr size_t maxFileBytes = 1 << 20;
+    constexpr size_t maxFileBytes = XmlGuard::defaultMaxBytes;
     constexpr int maxEntries = 256;
     constexpr int maxKeyLength = 256;
+
+    /** How much of a file is kept aside when it is damaged: every file an earlier version read
+        whole (it read up to 1 MiB) is kept whole.
+    */
+    constexpr size_t maxKeptBytes = 1 << 20;
 
     struct Contents
     {
@@ -27,23 +32,35 @@ namespace PreferencesFileFormat
             missing,    // no file: no entries, nothing wrong
             intact,     // read as a whole
             damaged,    // only the good entries were kept
-            unreadable  // there, but could not be opened (or is a folder): must not be replaced
+            unreadable  // no regular file, or one that could not be read: must not be replaced
         };
 
         Status status = Status::missing;
 
         // Key names ignore case, as the store's do.
         juce::StringPairArray entries { true };
+
+        // The file's first maxKeptBytes bytes, as read (set by read() only).
+        juce::MemoryBlock bytes;
     };
 
-    /** Reads a file (following links as the system does). */
+    /** Reads a file (following links as the system does), if it is a regular file. */
     Contents read (const juce::File& file);
 
     /** Reads a file's bytes; an empty file is intact and holds nothing. */
     Contents parse (const void* data, size_t numBytes);
 
-    /** The whole file for a set of entries, in the set's order. */
-    juce::String toText (const juce::StringPairArray& entries);
+    struct Document
+    {
+        juce::StringPairArray entries { true }; // what the text holds
+        juce::String text;
+    };
+
+    /** The whole file for a set of entries, within the limits above: the keys named first come
+        first, then the others in the set's order; entries that would pass a limit are left out.
+        Each value is written on one line.
+    */
+    Document write (const juce::StringPairArray& entries, const juce::StringArray& keysFirst = {});
 } // namespace PreferencesFileFormat
 
 } // namespace QN

@@ -1,41 +1,29 @@
-#if ! JUCE_WINDOWS
- #include <unistd.h>
-#endif
-
 namespace QN
 {
 
-namespace
+namespace PreferencesManagerDetail
 {
-juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Options& o)
-{
-    if (o.folderName.isNotEmpty())
-        dir = dir.getChildFile (o.folderName);
-
-    return o.filenameSuffix.startsWithChar ('.')
-               ? dir.getChildFile (o.applicationName).withFileExtension (o.filenameSuffix)
-               : dir.getChildFile (o.applicationName + "." + o.filenameSuffix);
-}
-
-/** Holds an inter-process lock while it lives, if it got it in time. */
-class HeldLock
-{
-public:
-    HeldLock (const juce::String& name, int timeoutMs) : lock (name), held (lock.enter (timeoutMs)) {}
-
-    ~HeldLock()
+    juce::File preferencesFileIn (juce::File dir, const juce::PropertiesFile::Options& o)
     {
-        if (held)
-            lock.exit();
+        if (o.folderName.isNotEmpty())
+            dir = dir.getChildFile (o.folderName);
+
+        return o.filenameSuffix.startsWithChar ('.')
+                   ? dir.getChildFile (o.applicationName).withFileExtension (o.filenameSuffix)
+                   : dir.getChildFile (o.applicationName + "." + o.filenameSuffix);
     }
 
-    bool isHeld() const noexcept { return held; }
+    /** The keys the program itself reads; a file keeps room for them before any other. */
+    juce::StringArray ownKeys()
+    {
+        juce::StringArray keys { "width", "theme", "fps" };
 
-private:
-    juce::InterProcessLock lock;
-    const bool held;
-};
-} // namespace
+        for (const auto* key : CustomThemeMenu::colourKeys)
+            keys.add (key);
+
+        return keys;
+    }
+} // namespace PreferencesManagerDetail
 
 //==============================================================================
 /** The user's file.
@@ -45,13 +33,14 @@ private:
     file itself.
 
     Each save takes the file as it is on disk now and applies only the keys this store has changed
-    since it last read them, under an inter-process lock, so that two windows never undo each
-    other's choices. After a save the store holds what it wrote.
+    since it last read them, under the preferences lock, so that two windows never undo each
+    other's choices. The custom colours are one set, so a change to any of them writes all four as
+    this store holds them. After a save the store holds what it wrote.
 
-    A file that is damaged at the moment of a save is copied aside first, so one damaged file
-    gives one copy however many stores read it. The write goes through a checked temporary file
-    (the framework's write takes a short write for success and would replace a good file with a
-    stub) and through symbolic links to their target.
+    A file that is damaged at the moment of a save is kept aside, from the bytes just read, once
+    the new file is ready to take its place; so one damaged file gives one copy however many
+    stores read it. The write goes through a checked temporary file and through symbolic links to
+    their target.
 */
 class PreferencesManager::UserFile : public juce::PropertiesFile
 {
@@ -103,6 +92,20 @@ private:
         juce::StringArray removedKeys;
 
         bool isEmpty() const noexcept { return values.size() == 0 && removedKeys.isEmpty(); }
+
+        bool touches (const char* key) const
+        {
+            return values.containsKey (key) || removedKeys.contains (key, true);
+        }
+
+        void applyTo (juce::StringPairArray& entries) const
+        {
+            for (int i = 0; i < values.size(); ++i)
+                entries.set (values.getAllKeys()[i], values.getAllValues()[i]);
+
+            for (const auto& key : removedKeys)
+                entries.remove (juce::StringRef (key));
+        }
     };
 
     void adopt (const juce::StringPairArray& entries)
@@ -129,18 +132,22 @@ private:
             if (! now.containsKey (key))
                 changes.removedKeys.add (key);
 
-        return changes;
-    }
+        // A window shows the custom colours as one set: a file holding one window's background
+        // and another's accent would show a theme that neither window ever had.
+        const auto& colourKeys = CustomThemeMenu::colourKeys;
 
-    // One lock for all of a user's preference files, so that their lock files do not pile up.
-    // Where the lock's file is shared by every user of the machine, the name tells users apart.
-    static juce::String lockName()
-    {
-       #if JUCE_WINDOWS
-        return "com.quarnel.preferences";
-       #else
-        return "com.quarnel.preferences." + juce::String ((juce::int64) ::getuid());
-       #endif
+        if (std::any_of (colourKeys.begin(), colourKeys.end(), [&] (auto* key) { return changes.touches (key); }))
+        {
+            for (const auto* key : colourKeys)
+            {
+                if (now.containsKey (key))
+                    changes.values.set (key, now[key]);
+                else
+                    changes.removedKeys.addIfNotAlreadyThere (key, true);
+            }
+        }
+
+        return changes;
     }
 
     bool mergeChangesIntoFile()
@@ -157,9 +164,9 @@ private:
         if (target == juce::File())
             return false;
 
-        const HeldLock processLock (lockName(), lockTimeoutMs);
+        const PreferencesLock saving (file, lockTimeoutMs);
 
-        if (! processLock.isHeld())
+        if (! saving.isHeld())
             return false;
 
         auto onDisk = PreferencesFileFormat::read (target);
@@ -167,19 +174,31 @@ private:
         if (onDisk.status == Status::unreadable)
             return false;
 
-        for (int i = 0; i < changes.values.size(); ++i)
-            onDisk.entries.set (changes.values.getAllKeys()[i], changes.values.getAllValues()[i]);
+        changes.applyTo (onDisk.entries);
+        const auto document = PreferencesFileFormat::write (onDisk.entries, PreferencesManagerDetail::ownKeys());
 
-        for (const auto& key : changes.removedKeys)
-            onDisk.entries.remove (juce::StringRef (key));
+        FileReplacement::Replacement replacement (target, document.text);
 
-        if (onDisk.status == Status::damaged && ! FileReplacement::copyAside (target, file, ".damaged"))
+        if (! replacement.isReady())
             return false;
 
-        if (! FileReplacement::replaceWithText (target, PreferencesFileFormat::toText (onDisk.entries)))
-            return false;
+        juce::File keptAside;
 
-        adopt (onDisk.entries);
+        if (onDisk.status == Status::damaged)
+        {
+            keptAside = FileReplacement::keepAside (onDisk.bytes, RegularFile::permissionBitsOf (target), file, ".damaged");
+
+            if (keptAside == juce::File())
+                return false;
+        }
+
+        if (! replacement.commit())
+        {
+            keptAside.deleteFile();
+            return false;
+        }
+
+        adopt (document.entries);
         return true;
     }
 
@@ -238,7 +257,7 @@ juce::File PreferencesManager::defaultUserFile (const juce::PropertiesFile::Opti
     if (home == juce::File())
         return {};
 
-    return preferencesFileIn (home.getChildFile (".config"), o);
+    return PreferencesManagerDetail::preferencesFileIn (home.getChildFile (".config"), o);
    #else
     auto user = o;
     user.commonToAllUsers = false;
@@ -249,7 +268,7 @@ juce::File PreferencesManager::defaultUserFile (const juce::PropertiesFile::Opti
 juce::File PreferencesManager::defaultAllUsersFile (const juce::PropertiesFile::Options& o)
 {
    #if JUCE_LINUX || JUCE_BSD
-    return preferencesFileIn (juce::File ("/etc/xdg"), o);
+    return PreferencesManagerDetail::preferencesFileIn (juce::File ("/etc/xdg"), o);
    #else
     auto common = o;
     common.commonToAllUsers = true;

@@ -17,18 +17,23 @@ namespace QN
 
     The framework's own reader never sees either file: every text passes XmlGuard first, and a file
     that is refused, cut short or otherwise unreadable as a whole counts as damaged. Its good
-    entries are kept, and the file itself is copied aside, next to itself with ".damaged" appended,
-    by the first save that finds it still damaged on disk.
+    entries are kept, and its bytes as read are kept aside, next to the file with ".damaged"
+    appended, by the first save that replaces it. Only a regular file is read or replaced: with
+    anything else at the path or at the end of its links (a FIFO, a device, a folder) the store
+    runs on its defaults and its saves fail quietly.
 
     Several stores may share the user file (two windows, in one host or in two). Each save merges:
-    under an inter-process lock it takes the file as it is on disk now and applies only the keys
-    this store has changed since it last read them, so no window undoes another's choices. A store
-    answers with what the files held when it opened them, plus its own changes; after each save
-    it holds the user file as saved.
+    under the preferences lock (see PreferencesLock) it takes the file as it is on disk now and
+    applies only the keys this store has changed since it last read them, so no window undoes
+    another's choices; a change to any custom colour writes the whole set of four as this store
+    holds it. A store answers with what the files held when it opened them, plus its own changes;
+    after each save it holds the user file as saved.
 
-    Saves write a temporary file and rename it over the old one only once all of it has arrived.
-    A symbolic link stays a link: the file at the end of its chain is replaced (and made, if the
-    link dangles), and the new file keeps the old one's permission bits.
+    Saves write a temporary file and rename it over the old one only once all of it has arrived,
+    and never write more than the reader takes whole: the program's own keys come first and
+    foreign entries past the format's limits are dropped. A symbolic link stays a link: the file
+    at the end of its chain, as the system finds it, is replaced (and made, if the link dangles),
+    and the new file keeps the old one's permission bits.
 */
 class PreferencesManager
 {

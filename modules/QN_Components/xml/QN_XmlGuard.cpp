@@ -3,21 +3,13 @@ namespace QN
 
 namespace XmlGuardDetail
 {
-    using Cursor = const char*;
+    using XmlCursorDetail::Cursor;
+    using XmlCursorDetail::startsWithIgnoringCase;
 
     bool startsWith (Cursor p, Cursor end, const char* prefix) noexcept
     {
         for (; *prefix != 0; ++p, ++prefix)
             if (p == end || *p != *prefix)
-                return false;
-
-        return true;
-    }
-
-    bool startsWithIgnoringCase (Cursor p, Cursor end, const char* prefix) noexcept
-    {
-        for (; *prefix != 0; ++p, ++prefix)
-            if (p == end || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) *p) != *prefix)
                 return false;
 
         return true;

@@ -3,4 +3,5 @@
 #include <juce_core/juce_core.h>
 
 #include <QN_Components/xml/QN_XmlGuard.h>
+#include <QN_Components/xml/QN_XmlCursor.h>
 #include <QN_Components/xml/QN_XmlGuard.cpp>
