@@ -3,7 +3,6 @@
 #include "common/AllocationCounter.h"
 
 #include <numeric>
-#include <thread>
 
 #ifdef QELM_LV2_BUNDLE
 
@@ -188,32 +187,19 @@ TEST (HostedLv2, GrowingAndVaryingBlocksAllocateNothingAndSoundAsFixedBlocks)
         fixed->processBlock (block, midi);
     }
 
-    std::size_t allocations = 0;
+    juce::MidiBuffer renderMidi;
+    int start = 0;
 
-    std::thread render ([&]
+    const auto allocations = allocationsOfSecondPass ([&]
     {
-        juce::MidiBuffer renderMidi;
-        int start = 0;
-
-        const auto runPass = [&]
+        for (const auto size : sizes)
         {
-            for (const auto size : sizes)
-            {
-                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, size);
-                varying->processBlock (block, renderMidi);
-                start += size;
-            }
-        };
-
-        // The first pass may set up what the second reuses; the second may allocate nothing.
-        runPass();
-
-        ScopedAllocationCounter counter;
-        runPass();
-        allocations = counter.getCount();
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, size);
+            varying->processBlock (block, renderMidi);
+            start += size;
+        }
     });
 
-    render.join();
     EXPECT_EQ (allocations, 0u);
 
     for (int channel = 0; channel < 2; ++channel)

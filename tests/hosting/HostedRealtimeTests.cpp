@@ -8,7 +8,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <limits>
-#include <thread>
 
 namespace HostingTests
 {
@@ -165,39 +164,26 @@ TEST_F (HostedRealtime, ProcessingAllocatesNothingOnTheRenderThread)
         parameter (id).setValue (value);
 
     const int sizes[] = { 512, 1, 64, 333, 512, 17, 256, 0, 511, 2, 128, 512 };
-    std::size_t allocations = 0;
+    juce::AudioBuffer<float> buffer (2, maxBlock);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
 
-    std::thread render ([&]
+    const auto allocations = allocationsOfSecondPass ([&]
     {
-        juce::AudioBuffer<float> buffer (2, maxBlock);
-        juce::MidiBuffer midi;
-        juce::Random random (3);
-
-        const auto run = [&]
+        for (int round = 0; round < 40; ++round)
         {
-            for (int round = 0; round < 40; ++round)
+            for (const auto size : sizes)
             {
-                for (const auto size : sizes)
-                {
-                    for (int channel = 0; channel < 2; ++channel)
-                        for (int i = 0; i < size; ++i)
-                            buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < size; ++i)
+                        buffer.setSample (channel, i, random.nextFloat() - 0.5f);
 
-                    juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, size);
-                    plugin->processBlock (view, midi);
-                }
+                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, size);
+                plugin->processBlock (view, midi);
             }
-        };
-
-        // The first blocks may set up what later ones reuse; from then on nothing may allocate.
-        run();
-
-        ScopedAllocationCounter counter;
-        run();
-        allocations = counter.getCount();
+        }
     });
 
-    render.join();
     EXPECT_EQ (allocations, 0u);
 }
 

@@ -8,6 +8,11 @@
 #include "host/PluginState.h"
 #include "host/Rendering.h"
 
+#include "common/AllocationCounter.h"
+
+#include <functional>
+#include <thread>
+
 namespace juce
 {
     // Readable strings in failure messages.
@@ -18,6 +23,26 @@ namespace HostingTests
 {
 
 inline juce::File getVst3Bundle() { return juce::File (QELM_VST3_BUNDLE); }
+
+/** Runs a pass twice on a thread of its own, as a host's render thread runs a plug-in, and
+    counts the allocations of the second pass: the first may set up what later ones reuse.
+*/
+inline std::size_t allocationsOfSecondPass (const std::function<void()>& pass)
+{
+    std::size_t allocations = 0;
+
+    std::thread render ([&]
+    {
+        pass();
+
+        ScopedAllocationCounter counter;
+        pass();
+        allocations = counter.getCount();
+    });
+
+    render.join();
+    return allocations;
+}
 
 //==============================================================================
 /** The built VST3, opened the way a host opens it. */
