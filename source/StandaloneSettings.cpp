@@ -9,15 +9,6 @@ namespace
 {
 // Far more than the audio setup and the largest plug-in state the processor accepts, in base64.
 constexpr size_t maxBytes = 256 * 1024;
-
-// A value as the framework's properties file reads it.
-juce::String valueOf (const juce::XmlElement& entry)
-{
-    if (auto* child = entry.getFirstChildElement())
-        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-
-    return entry.getStringAttribute ("val");
-}
 } // namespace
 
 juce::PropertiesFile::Options getOptions (const juce::String& applicationName)
@@ -63,7 +54,7 @@ bool isSafeToRead (const juce::File& settings)
 
     for (auto* entry : document->getChildWithTagNameIterator ("VALUE"))
     {
-        const auto value = valueOf (*entry);
+        const auto value = QN::PreferencesFileFormat::valueOf (*entry);
 
         // Saving parses every value as XML, and the audio setup is read that way at start-up; the
         // reader gives up at once on a value that does not start with markup.

@@ -4,8 +4,9 @@
 #include <vector>
 
 /** A two-channel, two-band Linkwitz-Riley crossover (two identical second-order Butterworth
-    sections per band) at 120 Hz, or just below Nyquist at rates under 241.2 Hz. Allocates only in prepare(); process() is constant time and
-    flushes each stage's output below the smallest normal float.
+    sections per band) at 120 Hz, or just below Nyquist at rates under 241.2 Hz. Allocates only
+    in prepare(); process() is constant time and flushes each stage's output below the smallest
+    normal float.
 */
 class BandSplitter
 {

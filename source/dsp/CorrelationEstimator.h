@@ -29,18 +29,25 @@ public:
         crossWindow.update (left * right);
         leftWindow.update (left * left);
         rightWindow.update (right * right);
-
-        const auto a = gated (leftWindow.getMean());
-        const auto b = gated (rightWindow.getMean());
-
-        // The product of the roots, not the root of the product, which overflows for loud means.
-        quotient = (a == 0.0f || b == 0.0f) ? 0.0f : crossWindow.getMean() / (std::sqrt (a) * std::sqrt (b));
     }
 
     /** The correlation of the pairs pushed so far, 0 before the first. Rounding can carry the
         quotient of a fully (anti-)correlated window just past ±1, so it is limited to -1..1.
+
+        Worked out from the windows' means when asked, not at every push: a meter pushes a
+        whole backlog of pairs and then reads once.
     */
-    float getCorrelation() const noexcept { return std::clamp (quotient, -1.0f, 1.0f); }
+    float getCorrelation() const noexcept
+    {
+        const auto a = gated (leftWindow.getMean());
+        const auto b = gated (rightWindow.getMean());
+
+        if (a == 0.0f || b == 0.0f)
+            return 0.0f;
+
+        // The product of the roots, not the root of the product, which overflows for loud means.
+        return std::clamp (crossWindow.getMean() / (std::sqrt (a) * std::sqrt (b)), -1.0f, 1.0f);
+    }
 
     const RunningWindow& getCrossWindow() const noexcept { return crossWindow; }
     const RunningWindow& getLeftWindow() const noexcept { return leftWindow; }
@@ -52,5 +59,4 @@ private:
     RunningWindow crossWindow;
     RunningWindow leftWindow;
     RunningWindow rightWindow;
-    float quotient = 0.0f;
 };

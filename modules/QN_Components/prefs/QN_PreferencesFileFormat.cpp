@@ -82,19 +82,10 @@ namespace PreferencesFileFormatDetail
     };
 
     //==============================================================================
-    // As the framework reads an entry: a value that is XML is held as its child element.
-    juce::String valueOfElement (const juce::XmlElement& e)
-    {
-        if (auto* child = e.getFirstChildElement())
-            return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-
-        return e.getStringAttribute (valueAttribute);
-    }
-
     void addElement (const juce::XmlElement& e, EntryCollector& entries)
     {
         if (e.getTagName().equalsIgnoreCase (valueTag))
-            entries.add (e.getStringAttribute (nameAttribute), valueOfElement (e));
+            entries.add (e.getStringAttribute (nameAttribute), PreferencesFileFormat::valueOf (e));
     }
 
     /** The element of raw bytes that the guard lets through, or nullptr. The guard checks the
@@ -356,6 +347,14 @@ namespace PreferencesFileFormatDetail
 //==============================================================================
 namespace PreferencesFileFormat
 {
+    juce::String valueOf (const juce::XmlElement& entry)
+    {
+        if (auto* child = entry.getFirstChildElement())
+            return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+        return entry.getStringAttribute (PreferencesFileFormatDetail::valueAttribute);
+    }
+
     Contents read (const juce::File& file)
     {
         auto found = RegularFile::read (file, maxKeptBytes);

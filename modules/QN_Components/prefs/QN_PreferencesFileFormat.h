@@ -44,6 +44,11 @@ namespace PreferencesFileFormat
         juce::MemoryBlock bytes;
     };
 
+    /** One entry's value as the framework reads it: a value that is XML is held as the
+        entry's child element, anything else in its "val" attribute.
+    */
+    juce::String valueOf (const juce::XmlElement& entry);
+
     /** Reads a file (following links as the system does), if it is a regular file. */
     Contents read (const juce::File& file);
 
