@@ -37,7 +37,6 @@ target_sources (QELM
         source/BassMonoButtonLook.cpp
         source/Correlometer.cpp
         source/LetterButtonLook.cpp
-        source/LineWidths.cpp
         source/MainSideSlidersLook.cpp
         source/NoiseAmountSlidersLook.cpp
         source/PluginEditor.cpp

@@ -1,8 +1,7 @@
 #include "BassMonoButtonLook.h"
-#include "LineWidths.h"
 
-BassMonoButtonLook::BassMonoButtonLook (QELMAudioProcessor& p)
-    : audioProcessor (p)
+BassMonoButtonLook::BassMonoButtonLook (QELMAudioProcessor& p, const LineWidths& widths)
+    : audioProcessor (p), lineWidths (widths)
 {
 }
 
@@ -10,7 +9,7 @@ BassMonoButtonLook::~BassMonoButtonLook() = default;
 
 void BassMonoButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
-    const auto d = linesWidthDiv2;
+    const auto d = lineWidths.half;
     const juce::Rectangle<float> box { d,
                                        d,
                                        juce::jmax (0.0f, (float) button.getWidth() - 2.0f * d),
@@ -34,5 +33,5 @@ void BassMonoButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton
                          0.0f);
 
     g.setColour (audioProcessor.themeManager.getCurrentTheme().text);
-    g.drawRoundedRectangle (box, corner, linesWidth);
+    g.drawRoundedRectangle (box, corner, lineWidths.full);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineWidths.h"
 #include "PluginProcessor.h"
 
 //==============================================================================
@@ -9,7 +10,7 @@
 class BassMonoButtonLook : public juce::LookAndFeel_V4
 {
 public:
-    explicit BassMonoButtonLook (QELMAudioProcessor&);
+    BassMonoButtonLook (QELMAudioProcessor&, const LineWidths&);
     ~BassMonoButtonLook() override;
 
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
@@ -17,6 +18,7 @@ public:
 
 private:
     QELMAudioProcessor& audioProcessor;
+    const LineWidths& lineWidths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BassMonoButtonLook)
 };

@@ -1,8 +1,7 @@
 #include "Correlometer.h"
-#include "LineWidths.h"
 
-Correlometer::Correlometer (QELMAudioProcessor& p)
-    : audioProcessor (p)
+Correlometer::Correlometer (QELMAudioProcessor& p, const LineWidths& widths)
+    : audioProcessor (p), lineWidths (widths)
 {
 }
 
@@ -55,8 +54,8 @@ void Correlometer::paint (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (barLeft, barArea.getY(), length, barArea.getHeight()));
 
     g.setColour (theme.text);
-    g.drawLine (centre, barArea.getY(), centre, barArea.getBottom(), linesWidth);
-    g.drawRoundedRectangle (barArea, cornerSize, linesWidth);
+    g.drawLine (centre, barArea.getY(), centre, barArea.getBottom(), lineWidths.full);
+    g.drawRoundedRectangle (barArea, cornerSize, lineWidths.full);
 }
 
 //==============================================================================

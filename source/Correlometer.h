@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineWidths.h"
 #include "PluginProcessor.h"
 #include "dsp/CorrelationEstimator.h"
 
@@ -15,7 +16,7 @@ class Correlometer : public juce::Component
 public:
     using Pair = QELMAudioProcessor::VectorscopeDataType;
 
-    explicit Correlometer (QELMAudioProcessor&);
+    Correlometer (QELMAudioProcessor&, const LineWidths&);
     ~Correlometer() override;
 
     void paint (juce::Graphics&) override;
@@ -37,6 +38,7 @@ private:
     void drainQueue() noexcept;
 
     QELMAudioProcessor& audioProcessor;
+    const LineWidths& lineWidths;
     CorrelationEstimator estimator;
     int drainCounter = 0;
     juce::Rectangle<float> layoutArea;

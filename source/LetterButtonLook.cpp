@@ -1,8 +1,7 @@
 #include "LetterButtonLook.h"
-#include "LineWidths.h"
 
-LetterButtonLook::LetterButtonLook (QELMAudioProcessor& p)
-    : audioProcessor (p)
+LetterButtonLook::LetterButtonLook (QELMAudioProcessor& p, const LineWidths& widths)
+    : audioProcessor (p), lineWidths (widths)
 {
 }
 
@@ -26,5 +25,5 @@ void LetterButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& 
     juce::Path path;
     path.startNewSubPath (inset, inset);
     path.lineTo (inset + juce::jmax (0.0f, w - 2.0f * w / 3.0f), inset + juce::jmax (0.0f, h - 2.0f * w / 3.0f));
-    g.strokePath (path, juce::PathStrokeType (linesWidth / 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (path, juce::PathStrokeType (lineWidths.full / 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }

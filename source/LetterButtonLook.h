@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineWidths.h"
 #include "PluginProcessor.h"
 
 //==============================================================================
@@ -7,7 +8,7 @@
 class LetterButtonLook : public juce::LookAndFeel_V4
 {
 public:
-    explicit LetterButtonLook (QELMAudioProcessor&);
+    LetterButtonLook (QELMAudioProcessor&, const LineWidths&);
     ~LetterButtonLook() override;
 
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
@@ -15,6 +16,7 @@ public:
 
 private:
     QELMAudioProcessor& audioProcessor;
+    const LineWidths& lineWidths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LetterButtonLook)
 };

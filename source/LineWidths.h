@@ -1,8 +1,20 @@
 #pragma once
 
-/** The common stroke width of the editor's own drawing (editor height / 100) and its half.
-    Only the editor's layout writes them, before its children are laid out; both read 1.0
-    until that first layout.
+/** The stroke width of one editor's own drawing (its height / 100) and half of it.
+
+    Each editor owns one pair and sets it in its layout before any child lays itself out; its
+    components and their looks keep a reference to it. Several editors share one process in
+    most hosts, so a pair shared between them would draw one window with another's width.
+    Both read 1.0 until the first layout.
 */
-extern float linesWidth;
-extern float linesWidthDiv2;
+struct LineWidths
+{
+    float full = 1.0f;
+    float half = 1.0f;
+
+    void set (float width) noexcept
+    {
+        full = width;
+        half = width * 0.5f;
+    }
+};

@@ -1,9 +1,9 @@
 #include "MainSideSlidersLook.h"
 #include "DrawnFraction.h"
-#include "LineWidths.h"
 
-MainSideSlidersLook::MainSideSlidersLook (QELMAudioProcessor& p, const Vectorscope& scope, juce::Label* label)
-    : audioProcessor (p), vectorscope (scope), textLabel (label)
+MainSideSlidersLook::MainSideSlidersLook (QELMAudioProcessor& p, const Vectorscope& scope, juce::Label* label,
+                                          const LineWidths& widths)
+    : audioProcessor (p), vectorscope (scope), textLabel (label), lineWidths (widths)
 {
 }
 
@@ -21,10 +21,10 @@ void MainSideSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
     const auto isMid = slider.getComponentID() == "width";
     const auto& theme = audioProcessor.themeManager.getCurrentTheme();
 
-    const auto left = linesWidthDiv2;
-    const auto top = linesWidthDiv2;
-    const auto innerWidth = juce::jmax (0.0f, (float) slider.getWidth() - 2.0f * linesWidthDiv2);
-    const auto innerHeight = juce::jmax (0.0f, (float) slider.getHeight() - 2.0f * linesWidthDiv2);
+    const auto left = lineWidths.half;
+    const auto top = lineWidths.half;
+    const auto innerWidth = juce::jmax (0.0f, (float) slider.getWidth() - 2.0f * lineWidths.half);
+    const auto innerHeight = juce::jmax (0.0f, (float) slider.getHeight() - 2.0f * lineWidths.half);
     const auto right = left + innerWidth;
     const auto bottom = top + innerHeight;
 
@@ -98,7 +98,7 @@ void MainSideSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
     }
 
     g.setColour (theme.text);
-    g.strokePath (path, juce::PathStrokeType (linesWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (path, juce::PathStrokeType (lineWidths.full, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     if (textLabel == nullptr)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineWidths.h"
 #include "PluginProcessor.h"
 #include "Vectorscope.h"
 
@@ -14,7 +15,7 @@
 class MainSideSlidersLook : public juce::LookAndFeel_V4
 {
 public:
-    MainSideSlidersLook (QELMAudioProcessor&, const Vectorscope&, juce::Label* textLabel);
+    MainSideSlidersLook (QELMAudioProcessor&, const Vectorscope&, juce::Label* textLabel, const LineWidths&);
     ~MainSideSlidersLook() override;
 
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
@@ -27,6 +28,7 @@ private:
     QELMAudioProcessor& audioProcessor;
     const Vectorscope& vectorscope;
     juce::Label* textLabel;
+    const LineWidths& lineWidths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainSideSlidersLook)
 };

@@ -1,9 +1,8 @@
 #include "NoiseAmountSlidersLook.h"
 #include "DrawnFraction.h"
-#include "LineWidths.h"
 
-NoiseAmountSlidersLook::NoiseAmountSlidersLook (QELMAudioProcessor& p, juce::Label* label)
-    : audioProcessor (p), textLabel (label)
+NoiseAmountSlidersLook::NoiseAmountSlidersLook (QELMAudioProcessor& p, juce::Label* label, const LineWidths& widths)
+    : audioProcessor (p), textLabel (label), lineWidths (widths)
 {
 }
 
@@ -21,10 +20,10 @@ void NoiseAmountSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int,
     const juce::String channelName = slider.getComponentID() == "noiseMidAmt" ? "Mid" : "Side";
     const auto& theme = audioProcessor.themeManager.getCurrentTheme();
 
-    const auto x = linesWidthDiv2;
-    const auto y = linesWidthDiv2;
-    const auto innerWidth = juce::jmax (0.0f, (float) slider.getWidth() - 2.0f * linesWidthDiv2);
-    const auto innerHeight = juce::jmax (0.0f, (float) slider.getHeight() - 2.0f * linesWidthDiv2);
+    const auto x = lineWidths.half;
+    const auto y = lineWidths.half;
+    const auto innerWidth = juce::jmax (0.0f, (float) slider.getWidth() - 2.0f * lineWidths.half);
+    const auto innerHeight = juce::jmax (0.0f, (float) slider.getHeight() - 2.0f * lineWidths.half);
 
     const auto corner = innerHeight / 5.0f;
     const auto fillWidth = drawnFraction (slider.getValue()) * innerWidth;
@@ -35,7 +34,7 @@ void NoiseAmountSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int,
     g.fillRoundedRectangle (x, y, fillWidth, innerHeight, corner);
 
     g.setColour (theme.text);
-    g.drawRoundedRectangle (x, y, innerWidth, innerHeight, corner, linesWidth);
+    g.drawRoundedRectangle (x, y, innerWidth, innerHeight, corner, lineWidths.full);
 
     if (textLabel == nullptr)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineWidths.h"
 #include "PluginProcessor.h"
 
 //==============================================================================
@@ -13,7 +14,7 @@
 class NoiseAmountSlidersLook : public juce::LookAndFeel_V4
 {
 public:
-    NoiseAmountSlidersLook (QELMAudioProcessor&, juce::Label* textLabel);
+    NoiseAmountSlidersLook (QELMAudioProcessor&, juce::Label* textLabel, const LineWidths&);
     ~NoiseAmountSlidersLook() override;
 
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
@@ -28,6 +29,7 @@ public:
 private:
     QELMAudioProcessor& audioProcessor;
     juce::Label* textLabel;
+    const LineWidths& lineWidths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoiseAmountSlidersLook)
 };

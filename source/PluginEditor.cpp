@@ -1,5 +1,4 @@
 #include "PluginEditor.h"
-#include "LineWidths.h"
 
 namespace
 {
@@ -15,12 +14,12 @@ QELMAudioProcessorEditor::QELMAudioProcessorEditor (QELMAudioProcessor& p)
     : AudioProcessorEditor (p),
       audioProcessor (p),
       preferences ("QELM"),
-      topBar (p, preferences, settingsPanel),
-      midSettings (p, SideSettings::Type::mid, vectorscope),
-      sideSettings (p, SideSettings::Type::side, vectorscope),
-      vectorscope (p),
-      correlometer (p),
-      bassMonoLook (p),
+      topBar (p, preferences, settingsPanel, lineWidths),
+      midSettings (p, SideSettings::Type::mid, vectorscope, lineWidths),
+      sideSettings (p, SideSettings::Type::side, vectorscope, lineWidths),
+      vectorscope (p, lineWidths),
+      correlometer (p, lineWidths),
+      bassMonoLook (p, lineWidths),
       settingsPanel (p, preferences, [this] { updateCustomTheme(); }),
       bypassAttachment (*p.apvts.getParameter ("bypassAll"),
                         [this] (float value)
@@ -126,8 +125,7 @@ void QELMAudioProcessorEditor::resized()
 
     settingsPanel.setBounds (0, 0, w, h);
 
-    linesWidth = (float) h / 100.0f;
-    linesWidthDiv2 = linesWidth * 0.5f;
+    lineWidths.set ((float) h / 100.0f);
 
     topBarBounds = workArea.removeFromTop ((int) ((float) h / 6.0f));
 

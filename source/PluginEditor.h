@@ -31,6 +31,7 @@ public:
 
     //==============================================================================
     // Read-only views for the owner's checks; the editor alone changes these.
+    const LineWidths& getLineWidths() const noexcept { return lineWidths; }
     const TopBar& getTopBar() const noexcept { return topBar; }
     const SideSettings& getMidSettings() const noexcept { return midSettings; }
     const SideSettings& getSideSettings() const noexcept { return sideSettings; }
@@ -60,6 +61,9 @@ private:
     juce::Rectangle<int> sideBounds;
     juce::Rectangle<int> correlometerBounds;
     juce::Rectangle<int> vectorscopeBounds;
+
+    // Declared before every component that keeps a reference to it.
+    LineWidths lineWidths;
 
     TopBar topBar;
     SideSettings midSettings;

@@ -1,9 +1,8 @@
 #include "RotarySlidersLook.h"
 #include "DrawnFraction.h"
-#include "LineWidths.h"
 
-RotarySlidersLook::RotarySlidersLook (QELMAudioProcessor& p)
-    : audioProcessor (p)
+RotarySlidersLook::RotarySlidersLook (QELMAudioProcessor& p, const LineWidths& widths)
+    : audioProcessor (p), lineWidths (widths)
 {
 }
 
@@ -23,13 +22,13 @@ void RotarySlidersLook::drawRotarySlider (juce::Graphics& g, int, int, int width
     const auto angle = rotaryStartAngle + drawnFraction (sliderPos) * (rotaryEndAngle - rotaryStartAngle);
 
     g.setColour (audioProcessor.themeManager.getCurrentTheme().text);
-    g.drawEllipse (cx - radius, cy - radius, diameter, diameter, linesWidth);
+    g.drawEllipse (cx - radius, cy - radius, diameter, diameter, lineWidths.full);
 
     juce::Path pointer;
     pointer.startNewSubPath (cx, cy);
     pointer.lineTo (cx, cy - radius);
     pointer.applyTransform (juce::AffineTransform::rotation (angle, cx, cy));
-    g.strokePath (pointer, juce::PathStrokeType (linesWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (pointer, juce::PathStrokeType (lineWidths.full, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     g.setFont (QN::getFontDaysOne (diameter / 1.65f));
     labelFunction (labelText);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineWidths.h"
 #include "PluginProcessor.h"
 
 #include <functional>
@@ -12,7 +13,7 @@
 class RotarySlidersLook : public juce::LookAndFeel_V4
 {
 public:
-    explicit RotarySlidersLook (QELMAudioProcessor&);
+    RotarySlidersLook (QELMAudioProcessor&, const LineWidths&);
     ~RotarySlidersLook() override;
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
@@ -26,6 +27,7 @@ public:
 
 private:
     QELMAudioProcessor& audioProcessor;
+    const LineWidths& lineWidths;
     juce::String labelText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotarySlidersLook)

@@ -1,5 +1,4 @@
 #include "SideSettings.h"
-#include "LineWidths.h"
 
 namespace
 {
@@ -23,19 +22,21 @@ void SideSettings::BassMonoButtonLook::drawToggleButton (juce::Graphics&, juce::
 }
 
 //==============================================================================
-SideSettings::SideSettings (QELMAudioProcessor& p, const Type& panelType, const Vectorscope& vectorscope)
+SideSettings::SideSettings (QELMAudioProcessor& p, const Type& panelType, const Vectorscope& vectorscope,
+                            const LineWidths& widths)
     : audioProcessor (p),
+      lineWidths (widths),
       type (panelType),
       paramID (isMid (type) ? "width" : "stereoize"),
       paramName (isMid (type) ? "Width" : "Stereoize"),
       channelName (isMid (type) ? "Mid" : "Side"),
       labelJustification (isMid (type) ? juce::Justification::left : juce::Justification::right),
-      letterButtonLook (p),
-      mainSliderLook (p, vectorscope, &titleLabel),
-      noiseAmountLook (p, &noiseLabel),
-      releaseLook (p),
-      lowCutLook (p),
-      highCutLook (p),
+      letterButtonLook (p, widths),
+      mainSliderLook (p, vectorscope, &titleLabel, widths),
+      noiseAmountLook (p, &noiseLabel, widths),
+      releaseLook (p, widths),
+      lowCutLook (p, widths),
+      highCutLook (p, widths),
       mainSlider (juce::Slider::LinearVertical, juce::Slider::NoTextBox),
       noiseAmountSlider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox),
       noiseReleaseSlider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
@@ -204,7 +205,7 @@ void SideSettings::resized()
                                                mainSliderArea.getY(),
                                                boxWidth,
                                                juce::jmin (boxWidth, mainSliderArea.getHeight()))
-                             .translated (-(int) ((float) boxWidth * 0.7f), (int) linesWidthDiv2);
+                             .translated (-(int) ((float) boxWidth * 0.7f), (int) lineWidths.half);
 
     const auto font = QN::getFontDaysOne ((float) t1 / 1.1f);
 

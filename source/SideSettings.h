@@ -40,7 +40,7 @@ public:
     };
 
     /** The vectorscope is only kept for its geometry at paint time, so it need not be built yet. */
-    SideSettings (QELMAudioProcessor&, const Type&, const Vectorscope&);
+    SideSettings (QELMAudioProcessor&, const Type&, const Vectorscope&, const LineWidths&);
     ~SideSettings() override;
 
     void paint (juce::Graphics&) override;
@@ -82,6 +82,7 @@ private:
 
     //==============================================================================
     QELMAudioProcessor& audioProcessor;
+    const LineWidths& lineWidths;
     Type type;
     juce::String paramID, paramName, channelName;
     juce::Justification labelJustification;

@@ -1,10 +1,11 @@
 #include "TopBar.h"
-#include "LineWidths.h"
 
 //==============================================================================
-TopBar::TopBar (QELMAudioProcessor& processorToUse, QN::PreferencesManager&, SettingsPanel& settingsPanelToUse)
+TopBar::TopBar (QELMAudioProcessor& processorToUse, QN::PreferencesManager&, SettingsPanel& settingsPanelToUse,
+                const LineWidths& widths)
     : audioProcessor (processorToUse),
-      settingsPanel (settingsPanelToUse)
+      settingsPanel (settingsPanelToUse),
+      lineWidths (widths)
 {
     bypassIconPath.loadPathFromData (QN::PathDatas::bypassPathData, sizeof (QN::PathDatas::bypassPathData));
 
@@ -60,13 +61,13 @@ void TopBar::resized()
     bypassAllButton.setBounds (bypassButtonBounds);
     settingsButton.setBounds (settingsButtonBounds);
 
-    lineStroke.setStrokeThickness (linesWidth);
+    lineStroke.setStrokeThickness (lineWidths.full);
 }
 
 void TopBar::paint (juce::Graphics& g)
 {
     const auto& theme = audioProcessor.themeManager.getCurrentTheme();
-    const auto lw = linesWidth;
+    const auto lw = lineWidths.full;
 
     g.setColour (theme.text);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineWidths.h"
 #include "SettingsPanel.h"
 
 //==============================================================================
@@ -11,7 +12,8 @@ class TopBar : public juce::Component
 {
 public:
     /** The preferences are accepted for symmetry with the other panels and not used. */
-    TopBar (QELMAudioProcessor& processor, QN::PreferencesManager& preferences, SettingsPanel& settingsPanel);
+    TopBar (QELMAudioProcessor& processor, QN::PreferencesManager& preferences, SettingsPanel& settingsPanel,
+            const LineWidths& lineWidths);
     ~TopBar() override;
 
     void paint (juce::Graphics& g) override;
@@ -40,6 +42,7 @@ public:
     juce::PathStrokeType lineStroke { 1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 
     SettingsPanel& settingsPanel;
+    const LineWidths& lineWidths;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBar)

@@ -1,8 +1,7 @@
 #include "Vectorscope.h"
-#include "LineWidths.h"
 
-Vectorscope::Vectorscope (QELMAudioProcessor& p)
-    : audioProcessor (p)
+Vectorscope::Vectorscope (QELMAudioProcessor& p, const LineWidths& widths)
+    : audioProcessor (p), lineWidths (widths)
 {
 }
 
@@ -30,10 +29,10 @@ void Vectorscope::resized()
 {
     const auto bounds = getLocalBounds().toFloat();
 
-    scopeArea = { linesWidthDiv2,
-                  linesWidthDiv2,
-                  juce::jmax (0.0f, bounds.getWidth() - 2.0f * linesWidthDiv2),
-                  juce::jmax (0.0f, bounds.getHeight() - 2.0f * linesWidthDiv2) };
+    scopeArea = { lineWidths.half,
+                  lineWidths.half,
+                  juce::jmax (0.0f, bounds.getWidth() - 2.0f * lineWidths.half),
+                  juce::jmax (0.0f, bounds.getHeight() - 2.0f * lineWidths.half) };
 
     dotSize = scopeArea.getHeight() / 200.0f;
 }
@@ -66,7 +65,7 @@ void Vectorscope::paint (juce::Graphics& g)
     }
 
     g.setColour (theme.text);
-    g.drawEllipse (scopeArea, linesWidth);
+    g.drawEllipse (scopeArea, lineWidths.full);
 }
 
 void Vectorscope::drainQueue() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineWidths.h"
 #include "PluginProcessor.h"
 
 //==============================================================================
@@ -14,7 +15,7 @@ class Vectorscope : public juce::Component
 public:
     using Pair = QELMAudioProcessor::VectorscopeDataType;
 
-    explicit Vectorscope (QELMAudioProcessor&);
+    Vectorscope (QELMAudioProcessor&, const LineWidths&);
     ~Vectorscope() override;
 
     void paint (juce::Graphics&) override;
@@ -42,6 +43,7 @@ private:
     void drainQueue() noexcept;
 
     QELMAudioProcessor& audioProcessor;
+    const LineWidths& lineWidths;
     int drainCounter = 0;
     juce::Rectangle<float> scopeArea;
     float dotSize = 1.0f;

@@ -36,11 +36,11 @@ protected:
     void holdValue (double value) { slider.getValueObject().setValue (value); }
 
     juce::Component editor;
-    Vectorscope scope { processor };
+    Vectorscope scope { processor, lineWidths };
     juce::Label label;
-    MainSideSlidersLook mainLook { processor, scope, &label };
-    NoiseAmountSlidersLook noiseLook { processor, &label };
-    RotarySlidersLook knobLook { processor };
+    MainSideSlidersLook mainLook { processor, scope, &label, lineWidths };
+    NoiseAmountSlidersLook noiseLook { processor, &label, lineWidths };
+    RotarySlidersLook knobLook { processor, lineWidths };
     juce::Slider slider;
 };
 } // namespace

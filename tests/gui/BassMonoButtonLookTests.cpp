@@ -40,7 +40,7 @@ protected:
         return image;
     }
 
-    BassMonoButtonLook look { processor };
+    BassMonoButtonLook look { processor, lineWidths };
     juce::ToggleButton button;
 };
 } // namespace

@@ -62,7 +62,7 @@ protected:
         return { (float) first / scale, (float) (last + 1) / scale };
     }
 
-    Correlometer meter { processor };
+    Correlometer meter { processor, lineWidths };
 };
 } // namespace
 
@@ -142,7 +142,7 @@ TEST_F (CorrelometerTest, AFullCorrelationReachesTheEndOfTheBarAndNoFurther)
     // estimator limits it.
     for (const auto sign : { 1.0f, -1.0f })
     {
-        Correlometer fresh (processor);
+        Correlometer fresh (processor, lineWidths);
         fresh.setBounds (meter.getBounds());
         enqueue (processor.correlometerQueue, { 0.5f, sign * 0.5f }, 5000);
         paintOnce (fresh);

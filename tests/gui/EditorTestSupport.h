@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "LineWidths.h"
 #include "PluginEditor.h"
 #include "common/ScopedHome.h"
 
@@ -14,17 +13,13 @@ const juce::Colour text { 0xff0000ff };
 const juce::Colour dimmed { 0xff00ff00 };
 const juce::Colour accent { 0xffff0000 };
 
-/** A processor under a throw-away home folder, with editors opened the way a host opens them.
-    The shared stroke widths are put back after each test.
-*/
+/** A processor under a throw-away home folder, with editors opened the way a host opens them. */
 class EditorFixture : public testing::Test
 {
 protected:
     ~EditorFixture() override
     {
         editor.reset();
-        linesWidth = savedLinesWidth;
-        linesWidthDiv2 = savedLinesWidthDiv2;
     }
 
     /** Writes a preference as another editor would have left it. */
@@ -73,10 +68,6 @@ protected:
     ScopedHome home;
     QELMAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-
-private:
-    float savedLinesWidth = linesWidth;
-    float savedLinesWidthDiv2 = linesWidthDiv2;
 };
 
 } // namespace editor_test

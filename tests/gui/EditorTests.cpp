@@ -33,6 +33,20 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colo
 
     return count;
 }
+
+/** How many pixels of a row, from x on over the given length, the text colour covers more than half. */
+int strokePixels (const juce::Image& image, int y, int x, int length)
+{
+    int count = 0;
+
+    for (int i = x; i < x + length; ++i)
+    {
+        const auto pixel = image.getPixelAt (i, y);
+        count += pixel.getBlue() >= 0x80 && pixel.getRed() < 0x80 && pixel.getGreen() < 0x80 ? 1 : 0;
+    }
+
+    return count;
+}
 } // namespace
 
 //==============================================================================
@@ -45,8 +59,8 @@ TEST_F (EditorTest, LaysOutItsChildrenAsFractionsOfItsSize)
         auto& ed = open();
 
         EXPECT_EQ (ed.getBounds(), juce::Rectangle<int> (0, 0, c.side, c.side));
-        EXPECT_FLOAT_EQ (linesWidth, c.linesWidth);
-        EXPECT_FLOAT_EQ (linesWidthDiv2, c.linesWidth * 0.5f);
+        EXPECT_FLOAT_EQ (ed.getLineWidths().full, c.linesWidth);
+        EXPECT_FLOAT_EQ (ed.getLineWidths().half, c.linesWidth * 0.5f);
         EXPECT_EQ (ed.getTopBar().getBounds(), c.topBar);
         EXPECT_EQ (ed.getVectorscope().getBounds(), c.vectorscope);
         EXPECT_EQ (ed.getMidSettings().getBounds(), c.mid);
@@ -140,7 +154,6 @@ TEST_F (EditorTest, AHandEditedSizeIsKeptWithinTheLimits)
 
 TEST_F (EditorTest, SetsTheStrokeWidthsBeforeItsChildrenLayThemselvesOut)
 {
-    linesWidth = linesWidthDiv2 = 1.0f; // as before any editor was laid out
     auto& ed = open();
 
     for (const auto side : { 400, 1000, 201 })
@@ -154,6 +167,39 @@ TEST_F (EditorTest, SetsTheStrokeWidthsBeforeItsChildrenLayThemselvesOut)
         EXPECT_FLOAT_EQ (ed.getVectorscope().getScopeArea().getX(), half);
         const auto& mid = ed.getMidSettings();
         EXPECT_EQ (mid.getAutoGainButtonArea().getY(), mid.getMainSliderArea().getY() + (int) half);
+    }
+}
+
+TEST_F (EditorTest, TwoWindowsInOneProcessEachDrawWithTheirOwnStrokeWidth)
+{
+    storePureCustomTheme();
+    auto& small = open();
+
+    // A second instance, as a host opens it in the same process.
+    QELMAudioProcessor otherProcessor;
+    std::unique_ptr<juce::AudioProcessorEditor> otherEditor (otherProcessor.createEditorIfNeeded());
+    auto& large = dynamic_cast<QELMAudioProcessorEditor&> (*otherEditor);
+    large.setSize (1000, 1000);
+    deliverNotices();
+
+    const std::pair<QELMAudioProcessorEditor*, int> windows[] { { &small, 4 }, { &large, 10 } };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const auto& [ed, width] : windows)
+        {
+            SCOPED_TRACE (juce::String (ed->getWidth()) + " px, round " + juce::String (round));
+            const auto image = ed->createComponentSnapshot (ed->getLocalBounds());
+
+            // The scope's circle at its left end, inset by half a stroke so that all of it shows.
+            const auto scope = ed->getVectorscope().getBounds();
+            EXPECT_EQ (strokePixels (image, scope.getCentreY(), scope.getX(), 20), width);
+
+            // The correlation strip's centre line.
+            auto& meter = ed->getCorrelometer();
+            const auto centre = meter.getBarArea().getCentre() + meter.getPosition().toFloat();
+            EXPECT_EQ (strokePixels (image, (int) centre.y, (int) centre.x - 15, 30), width);
+        }
     }
 }
 

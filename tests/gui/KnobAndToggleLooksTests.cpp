@@ -27,7 +27,7 @@ protected:
         return image;
     }
 
-    RotarySlidersLook look { processor };
+    RotarySlidersLook look { processor, lineWidths };
     juce::Slider slider;
 };
 
@@ -135,7 +135,7 @@ class ToggleLookTest : public MeterFixture
 protected:
     ToggleLookTest() { setLineWidth (4.0f); }
 
-    LetterButtonLook look { processor };
+    LetterButtonLook look { processor, lineWidths };
     juce::ToggleButton button;
 };
 } // namespace
@@ -161,7 +161,7 @@ TEST_F (ToggleLookTest, LetterToggleStrikesThroughByAThirdOfItsWidth)
     {
         button.setBounds (0, 0, c.width, c.height);
 
-        // Without a letter only the stroke shows: width linesWidth / 2 with round caps.
+        // Without a letter only the stroke shows: half the line width, with round caps.
         button.setToggleState (false, juce::dontSendNotification);
         const auto off = boundsWhere (render (button, scale), isText, scale);
         const auto expected = juce::Rectangle<float> (c.stroke.getStart(), c.stroke.getEnd()).expanded (1.0f);

@@ -31,11 +31,11 @@ TEST_F (MeterAllocationTest, DrainingTheQueueAllocatesNothing)
 
     setLineWidth (4.0f);
 
-    Vectorscope scope (processor);
+    Vectorscope scope (processor, lineWidths);
     scope.setBounds (0, 0, 200, 200);
     scope.prepare (60);
 
-    Correlometer meter (processor);
+    Correlometer meter (processor, lineWidths);
     meter.setBounds (0, 0, 400, 32);
 
     // Warm the framework's caches (typeface, glyph layouts) first.

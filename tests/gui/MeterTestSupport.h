@@ -14,7 +14,7 @@ const juce::Colour accent { 0xffff0000 };
 const juce::Colour text { 0xff0000ff };
 
 /** A processor whose current theme is the custom one with the two pure colours above, and the
-    shared stroke widths restored after each test.
+    stroke widths that an editor would hand to the components under test.
 */
 class MeterFixture : public testing::Test
 {
@@ -29,23 +29,10 @@ protected:
         processor.themeManager.currentTheme = (int) processor.themeManager.themes.size() - 1;
     }
 
-    ~MeterFixture() override
-    {
-        linesWidth = savedLinesWidth;
-        linesWidthDiv2 = savedLinesWidthDiv2;
-    }
-
-    static void setLineWidth (float width)
-    {
-        linesWidth = width;
-        linesWidthDiv2 = width * 0.5f;
-    }
+    void setLineWidth (float width) { lineWidths.set (width); }
 
     QELMAudioProcessor processor;
-
-private:
-    float savedLinesWidth = linesWidth;
-    float savedLinesWidthDiv2 = linesWidthDiv2;
+    LineWidths lineWidths;
 };
 
 //==============================================================================

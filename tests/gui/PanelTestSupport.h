@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "LineWidths.h"
 #include "MeterTestSupport.h"
 #include "PluginProcessor.h"
 #include "common/Presses.h"
@@ -38,27 +37,6 @@ public:
     // Test processes run side by side, so the name must be unique among them too.
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                   .getChildFile ("qelm-panel-prefs-" + juce::Uuid().toString());
-};
-
-/** Puts back the shared stroke widths that a test changes. */
-class LineWidthGuard
-{
-public:
-    ~LineWidthGuard()
-    {
-        linesWidth = savedWidth;
-        linesWidthDiv2 = savedHalf;
-    }
-
-    static void set (float width)
-    {
-        linesWidth = width;
-        linesWidthDiv2 = width * 0.5f;
-    }
-
-private:
-    float savedWidth = linesWidth;
-    float savedHalf = linesWidthDiv2;
 };
 
 /** Pure colours for the custom theme, so that a pixel tells which of them covers it. */

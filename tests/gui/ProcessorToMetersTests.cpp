@@ -40,12 +40,12 @@ TEST_F (ProcessorToMetersTest, MetersShowWhatTheAudioThreadProduced)
         audio.themeManager = processor.themeManager;
         audio.prepareToPlay (44100.0, blockSize);
 
-        Vectorscope scope (audio);
+        Vectorscope scope (audio, lineWidths);
         scope.setBounds (0, 0, 200, 200);
         scope.prepare (60);
         ASSERT_EQ (scope.getNumPoints(), blockSize);
 
-        Correlometer meter (audio);
+        Correlometer meter (audio, lineWidths);
         meter.setBounds (0, 0, 400, 32);
 
         juce::AudioBuffer<float> buffer (2, blockSize);

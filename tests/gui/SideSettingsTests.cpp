@@ -15,7 +15,7 @@ protected:
 
     SideSettings& build (Type type, int width = 147, int height = 297)
     {
-        panel = std::make_unique<SideSettings> (processor, type, scope);
+        panel = std::make_unique<SideSettings> (processor, type, scope, lineWidths);
         panel->setBounds (0, 0, width, height);
         panel->setVisible (true);
         return *panel;
@@ -36,7 +36,7 @@ protected:
         return dynamic_cast<RotarySlidersLook&> (knob.getLookAndFeel());
     }
 
-    Vectorscope scope { processor };
+    Vectorscope scope { processor, lineWidths };
     std::unique_ptr<SideSettings> panel;
 };
 

@@ -43,9 +43,9 @@ protected:
     }
 
     juce::Component editor;
-    Vectorscope scope { processor };
+    Vectorscope scope { processor, lineWidths };
     juce::Label title;
-    MainSideSlidersLook look { processor, scope, &title };
+    MainSideSlidersLook look { processor, scope, &title, lineWidths };
     juce::Slider slider { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
 };
 } // namespace
@@ -135,12 +135,12 @@ TEST_F (MainSliderLookTest, HeightsBeyondTheCircleMeetItsVerticalThroughTheCentr
 
 TEST_F (MainSliderLookTest, EmptyScopeAreaLeavesAStraightInnerEdge)
 {
-    Vectorscope unlaidOut { processor };
+    Vectorscope unlaidOut { processor, lineWidths };
     editor.addAndMakeVisible (unlaidOut);
     unlaidOut.setTopLeftPosition (50, 0);
     ASSERT_TRUE (unlaidOut.getScopeArea().isEmpty());
 
-    MainSideSlidersLook emptyScopeLook { processor, unlaidOut, &title };
+    MainSideSlidersLook emptyScopeLook { processor, unlaidOut, &title, lineWidths };
     slider.setLookAndFeel (&emptyScopeLook);
     const auto image = draw ("width", { 0, 0, 100, 200 }, 1.0);
 
@@ -188,7 +188,7 @@ protected:
     }
 
     juce::Label label;
-    NoiseAmountSlidersLook look { processor, &label };
+    NoiseAmountSlidersLook look { processor, &label, lineWidths };
     juce::Slider slider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
 };
 } // namespace

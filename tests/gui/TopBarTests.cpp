@@ -15,7 +15,7 @@ protected:
         // The panel applies its stored theme first; the pure theme is chosen after that.
         deliverPendingMessages();
         usePureCustomTheme (processor);
-        LineWidthGuard::set (6.0f);
+        lineWidths.set (6.0f);
 
         settingsPanel.setBounds (0, 0, 520, 520);
         settingsPanel.setVisible (false);
@@ -26,12 +26,12 @@ protected:
 
     bool bypassed() { return processor.apvts.getRawParameterValue ("bypassAll")->load() != 0.0f; }
 
-    LineWidthGuard lineWidths;
+    LineWidths lineWidths;
     TemporaryPreferences files;
     std::unique_ptr<QN::PreferencesManager> preferences = files.open();
     QELMAudioProcessor processor;
     SettingsPanel settingsPanel { processor, *preferences, [] {} };
-    TopBar topBar { processor, *preferences, settingsPanel };
+    TopBar topBar { processor, *preferences, settingsPanel, lineWidths };
 };
 } // namespace
 

@@ -36,7 +36,7 @@ protected:
     /** A new scope, prepared at 60 Hz, whose whole first frame is one repeated pair, drawn at `scale`. */
     juce::Image renderFreshFrameOf (Pair pair)
     {
-        Vectorscope fresh (processor);
+        Vectorscope fresh (processor, lineWidths);
         fresh.setBounds (0, 0, size, size);
         fresh.prepare (60);
 
@@ -46,7 +46,7 @@ protected:
         return render (fresh, scale);
     }
 
-    Vectorscope scope { processor };
+    Vectorscope scope { processor, lineWidths };
 };
 } // namespace
 
@@ -218,7 +218,7 @@ TEST_F (VectorscopeTest, LeftRightAndMonoSignalsLieOnTheirLines)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Vectorscope fresh (processor);
+        Vectorscope fresh (processor, lineWidths);
         fresh.setBounds (0, 0, size, size);
         fresh.prepare (60);
 
