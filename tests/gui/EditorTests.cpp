@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "kit/KitTestWindow.h"
 
 using namespace editor_test;
 
@@ -308,10 +309,13 @@ TEST_F (EditorTest, TheStoredRefreshRateTakesOverAtTheTickAfterItsNotice)
     EXPECT_EQ (ed.getRefreshRate(), 60);
 
     processor.prepareToPlay (48000.0, 512);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
-    EXPECT_EQ (ed.getSettingsPanel().fps, 30);
+    // The tick is driven here, so that only the list's asynchronous notice is waited for.
+    ed.stopTimer();
+    ASSERT_TRUE (QelmTests::dispatchUntil ([&ed] { return ed.getSettingsPanel().fps == 30; }));
+    EXPECT_EQ (ed.getRefreshRate(), 60);
 
+    ed.timerCallback();
     EXPECT_TRUE (ed.isScopeInitialised());
     EXPECT_EQ (ed.getRefreshRate(), 30);
     EXPECT_EQ (ed.getTimerInterval(), 1000 / 30);
