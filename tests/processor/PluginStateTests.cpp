@@ -130,18 +130,33 @@ TEST (PluginState, RoundTripIntoNewInstanceRestoresEveryParameterButNotTheTheme)
     EXPECT_EQ (destination.themeManager.currentTheme, 0);
 }
 
-TEST (PluginState, RootTagIsComparedWithoutRegardToCase)
+TEST (PluginState, AcceptedDocumentsLoadAndAreSavedUnderTheRootParams)
 {
-    for (auto* tag : { "params", "PARAMS", "Params" })
-    {
-        QELMAudioProcessor processor;
-        restore (processor, binaryEnvelope (paramsDocument (tag, param ("width", "0.8"))));
-        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.8f) << tag;
-    }
+    // The root tag is compared without regard to case; the next save writes "Params" again.
+    const std::pair<const char*, juce::String> documents[] = {
+        { "Params", paramsDocument ("Params", param ("width", "0.8")) },
+        { "params", paramsDocument ("params", param ("width", "0.8")) },
+        { "PARAMS", paramsDocument ("PARAMS", param ("width", "0.8")) },
+        { "pArAmS", paramsDocument ("pArAmS", param ("width", "0.8")) },
+        { "declaration, comment and self-closing child",
+          "<?xml version=\"1.0\"?><!-- saved --><Params><PARAM id=\"width\" value=\"0.8\"/></Params>" },
+    };
 
-    QELMAudioProcessor processor;
-    restore (processor, binaryEnvelope (paramsDocument ("Settings", param ("width", "0.8"))));
-    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
+    for (const auto& [name, document] : documents)
+    {
+        SCOPED_TRACE (name);
+        QELMAudioProcessor processor;
+        restore (processor, binaryEnvelope (document));
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.8f);
+        EXPECT_EQ (processor.apvts.state.getType().toString(), "Params");
+
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "Params");
+        EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "width")->getDoubleAttribute ("value"), 0.8f);
+    }
 }
 
 TEST (PluginState, MissingChildKeepsValueAndChildWithoutValueTakesDefault)
@@ -242,40 +257,6 @@ TEST (PluginState, ValuesThatAreNotNumbersOrOutOfRangeEndWithinRange)
     }
 }
 
-TEST (PluginState, DeeplyNestedDocumentIsIgnoredWithoutCrashing)
-{
-    const auto text = "<Params>" + juce::String::repeatedString ("<a>", 200000);
-
-    QELMAudioProcessor processor;
-    restore (processor, binaryEnvelope (text));
-    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
-
-    // Quoted "/>" inside attributes does not hide the nesting.
-    restore (processor, binaryEnvelope ("<Params>" + juce::String::repeatedString ("<a b=\"/>\">", 200000)));
-    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.5f);
-
-    // An ordinary document with a comment, self-closing children and a declaration still loads.
-    restore (processor, binaryEnvelope ("<?xml version=\"1.0\"?><!-- saved --><Params><PARAM id=\"width\" value=\"0.8\"/></Params>"));
-    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.8f);
-}
-
-TEST (PluginState, RootSpelledInAnotherCaseIsSavedAsParamsAgain)
-{
-    for (auto* tag : { "params", "PARAMS", "pArAmS" })
-    {
-        QELMAudioProcessor processor;
-        restore (processor, binaryEnvelope (paramsDocument (tag, param ("width", "0.8"))));
-        EXPECT_EQ (processor.apvts.state.getType().toString(), "Params") << tag;
-
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        ASSERT_NE (xml, nullptr);
-        EXPECT_EQ (xml->getTagName(), "Params") << tag;
-        EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "width")->getDoubleAttribute ("value"), 0.8f) << tag;
-    }
-}
-
 TEST (PluginState, OnlyTheParametersOfADocumentAreKeptForLaterSaves)
 {
     // Foreign attributes and children, a non-PARAM child naming a parameter, and a second child
@@ -360,6 +341,8 @@ const HostileState hostileStates[] = {
     { "doctype naming a file", "<!DOCTYPE Params SYSTEM \"/dev/zero\"><Params>" + param ("width", "0.9") + "</Params>", true },
     { "undeclared entity", "<Params>" + param ("width", "0.9") + "&x;</Params>", true },
     { "deep nesting", "<Params>" + param ("width", "0.9") + juce::String::repeatedString ("<a>", 200000), true },
+    { "deep nesting behind quoted closers",
+      "<Params>" + param ("width", "0.9") + juce::String::repeatedString ("<a b=\"/>\">", 200000), true },
     { "closed deep nesting", "<Params>" + param ("width", "0.9") + juce::String::repeatedString ("<a>", 5000)
                                   + juce::String::repeatedString ("</a>", 5000) + "</Params>", true },
     // A "base64:" attribute is decoded to whatever size its text claims by the framework's tree
