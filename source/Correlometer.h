@@ -24,7 +24,6 @@ public:
 
     //==============================================================================
     float getCorrelation() const noexcept { return estimator.getCorrelation(); }
-    const CorrelationEstimator& getEstimator() const noexcept { return estimator; }
     int getDrainCounter() const noexcept { return drainCounter; }
     juce::Rectangle<float> getLeftLabelArea() const noexcept { return leftLabelArea; }
     juce::Rectangle<float> getRightLabelArea() const noexcept { return rightLabelArea; }

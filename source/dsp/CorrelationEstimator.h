@@ -49,10 +49,6 @@ public:
         return std::clamp (crossWindow.getMean() / (std::sqrt (a) * std::sqrt (b)), -1.0f, 1.0f);
     }
 
-    const RunningWindow& getCrossWindow() const noexcept { return crossWindow; }
-    const RunningWindow& getLeftWindow() const noexcept { return leftWindow; }
-    const RunningWindow& getRightWindow() const noexcept { return rightWindow; }
-
 private:
     static float gated (float meanSquare) noexcept { return meanSquare < powerThreshold ? 0.0f : meanSquare; }
 

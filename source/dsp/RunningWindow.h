@@ -59,8 +59,6 @@ public:
     }
 
     float getMean() const noexcept { return mean; }
-    double getSum() const noexcept { return sum; }
-    const FixedLengthQueue& getValues() const noexcept { return values; }
 
 private:
     void resum() noexcept

@@ -97,8 +97,6 @@ TEST (CorrelationEstimator, SilenceAfterALoudPassageReturnsToZero)
     ASSERT_GT (loud, 0.5f);
 
     EXPECT_EQ (push (estimator, { 0.0f, 0.0f }, window), 0.0f);
-    EXPECT_LT (estimator.getLeftWindow().getMean(), CorrelationEstimator::powerThreshold);
-    EXPECT_LT (estimator.getRightWindow().getMean(), CorrelationEstimator::powerThreshold);
 }
 
 TEST (CorrelationEstimator, QuietAudioAfterALoudPassageShowsItsTrueCorrelation)
@@ -147,30 +145,32 @@ TEST (CorrelationEstimator, AQuotientJustBeyondOneIsLimitedToTheEnd)
 {
     // Half a window of equal levels: each mean is 0.125, whose root squared in single precision
     // falls just short of it, so the quotient comes out a little beyond +1 or -1.
+    const auto mean = 0.125f;
+    ASSERT_GT (mean / (std::sqrt (mean) * std::sqrt (mean)), 1.0f);
+
     for (const auto sign : { 1.0f, -1.0f })
     {
         CorrelationEstimator estimator;
-        push (estimator, { 0.5f, sign * 0.5f }, window / 2);
-
-        const auto a = estimator.getLeftWindow().getMean();
-        const auto b = estimator.getRightWindow().getMean();
-        ASSERT_GT (std::abs (estimator.getCrossWindow().getMean() / (std::sqrt (a) * std::sqrt (b))), 1.0f) << sign;
-
-        EXPECT_EQ (estimator.getCorrelation(), sign) << sign;
+        EXPECT_EQ (push (estimator, { 0.5f, sign * 0.5f }, window / 2), sign) << sign;
     }
 }
 
-TEST (CorrelationEstimator, WindowsHoldTheLastTenThousandValues)
+TEST (CorrelationEstimator, ReadsTheLastTenThousandPairsOnly)
 {
-    CorrelationEstimator estimator;
-    push (estimator, [] (int i) { return Pair { (float) i, 1.0f }; }, window + 3);
+    // After a window of identical pairs, opposite ones take over: one identical pair left reads
+    // (1 - 9,999) / 10,000, and the reading is -1 once the last of them has left.
+    struct Case
+    {
+        int oppositePairs;
+        float expected;
+    };
 
-    const auto& cross = estimator.getCrossWindow().getValues();
-    ASSERT_EQ (cross.size(), (size_t) window);
-    EXPECT_EQ (cross.front(), 3.0f);
-    EXPECT_EQ (cross[(size_t) window - 1], (float) window + 2.0f);
-    EXPECT_EQ (estimator.getRightWindow().getSum(), (double) window);
-    EXPECT_EQ (estimator.getRightWindow().getMean(), 1.0f);
+    for (const auto& c : { Case { window - 1, (float) (2 - window) / (float) window }, Case { window, -1.0f } })
+    {
+        CorrelationEstimator estimator;
+        push (estimator, { 0.5f, 0.5f }, window);
+        EXPECT_NEAR (push (estimator, { 0.5f, -0.5f }, c.oppositePairs), c.expected, 1.0e-6f) << c.oppositePairs;
+    }
 }
 
 TEST (CorrelationEstimator, NonFinitePairsCountAsSilenceAndNeverPoisonIt)
@@ -184,9 +184,6 @@ TEST (CorrelationEstimator, NonFinitePairsCountAsSilenceAndNeverPoisonIt)
 
     for (const auto& [left, right] : bad)
         estimator.push (left, right);
-
-    for (const auto* w : { &estimator.getCrossWindow(), &estimator.getLeftWindow(), &estimator.getRightWindow() })
-        EXPECT_TRUE (std::isfinite (w->getSum()));
 
     EXPECT_TRUE (std::isfinite (estimator.getCorrelation()));
 

@@ -160,17 +160,15 @@ TEST_F (CorrelometerTest, AFullCorrelationReachesTheEndOfTheBarAndNoFurther)
 
 TEST_F (CorrelometerTest, EmptyQueueLeavesEverythingAsItWas)
 {
-    feed ({ 0.5f, 0.25f }, 1234);
-    const auto correlation = meter.getCorrelation();
-    const auto crossSum = meter.getEstimator().getCrossWindow().getSum();
-    const auto front = meter.getEstimator().getLeftWindow().getValues().front();
+    // More than a window, with opposite pairs at its oldest end: any pair that entered it would
+    // push one of them out and change the reading.
+    const auto correlation = feed ([] (int i) { return Pair { 0.5f, i < 5000 ? -0.5f : 0.5f }; }, 11234);
+    ASSERT_NEAR (correlation, 0.2468f, 1.0e-4f);
 
     paintOnce (meter);
 
     EXPECT_EQ (meter.getCorrelation(), correlation);
-    EXPECT_EQ (meter.getEstimator().getCrossWindow().getSum(), crossSum);
-    EXPECT_EQ (meter.getEstimator().getLeftWindow().getValues().front(), front);
-    EXPECT_EQ (meter.getDrainCounter(), 1234);
+    EXPECT_EQ (meter.getDrainCounter(), 11234);
 }
 
 TEST_F (CorrelometerTest, OnePaintNeverTakesMoreThanTheRunningBound)
