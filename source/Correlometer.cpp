@@ -1,4 +1,5 @@
 #include "Correlometer.h"
+#include "MeterDrain.h"
 
 Correlometer::Correlometer (QELMAudioProcessor& p, const LineWidths& widths)
     : audioProcessor (p), lineWidths (widths)
@@ -61,17 +62,6 @@ void Correlometer::paint (juce::Graphics& g)
 //==============================================================================
 void Correlometer::drainQueue() noexcept
 {
-    Pair pair;
-
-    while (audioProcessor.correlometerQueue.tryDequeue (pair))
-    {
-        estimator.push (pair.first, pair.second);
-
-        // The count runs on across paints, so a long backlog is spread over several of them.
-        if (++drainCounter >= maxPairsPerDrain)
-        {
-            drainCounter = 0;
-            break;
-        }
-    }
+    drainUpToBound (audioProcessor.correlometerQueue, drainCounter, maxPairsPerDrain,
+                    [this] (const Pair& pair) { estimator.push (pair.first, pair.second); });
 }

@@ -1,4 +1,5 @@
 #include "Vectorscope.h"
+#include "MeterDrain.h"
 
 Vectorscope::Vectorscope (QELMAudioProcessor& p, const LineWidths& widths)
     : audioProcessor (p), lineWidths (widths)
@@ -70,9 +71,7 @@ void Vectorscope::paint (juce::Graphics& g)
 
 void Vectorscope::drainQueue() noexcept
 {
-    Pair point;
-
-    while (audioProcessor.vectorscopeQueue.tryDequeue (point))
+    const auto store = [this] (const Pair& point)
     {
         (*writePoints)[(size_t) writeIndex] = point;
 
@@ -81,12 +80,7 @@ void Vectorscope::drainQueue() noexcept
             writeIndex = 0;
             std::swap (readPoints, writePoints);
         }
+    };
 
-        // The count runs on across paints, so a long backlog is spread over several of them.
-        if (++drainCounter >= maxPairsPerDrain)
-        {
-            drainCounter = 0;
-            break;
-        }
-    }
+    drainUpToBound (audioProcessor.vectorscopeQueue, drainCounter, maxPairsPerDrain, store);
 }
