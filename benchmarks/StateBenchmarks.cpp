@@ -5,7 +5,7 @@
 
 namespace
 {
-/** The largest text a state may hold, filled with what the framework's reader is slowest on. */
+/** The largest text a state may hold, filled with what juce::XmlDocument is slowest on. */
 juce::String worstCaseText (bool references)
 {
     const auto limit = (int) QN::XmlGuard::defaultMaxBytes;

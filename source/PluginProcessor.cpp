@@ -147,14 +147,14 @@ void QELMAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QELMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Our own states are under a kilobyte; anything the framework's reader would hang, crash or
-    // overflow its stack on is refused before it is parsed.
+    // Our own states are under a kilobyte; anything that juce::XmlDocument, behind
+    // getXmlFromBinary(), would hang, crash or overflow its stack on is refused before it is parsed.
     if (! QN::XmlGuard::acceptsBinaryEnvelope (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    // The framework's hasTagName() asserts when only the case differs, which is accepted here.
+    // juce::XmlElement::hasTagName() asserts when only the case differs, which is accepted here.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
@@ -163,9 +163,9 @@ void QELMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 juce::ValueTree QELMAudioProcessor::stateFromDocument (const juce::XmlElement& document) const
 {
-    // Built from what a state holds and nothing else: the framework's own conversion would keep
-    // every foreign attribute and child for all later saves, and decodes "base64:" attributes
-    // of any size the text claims.
+    // Built from what a state holds and nothing else: juce::ValueTree::fromXml would keep every
+    // foreign attribute and child for all later saves, and decodes "base64:" attributes of any
+    // size the text claims.
     juce::ValueTree state (apvts.state.getType());
 
     for (auto* parameter : getParameters())
@@ -195,8 +195,9 @@ juce::ValueTree QELMAudioProcessor::stateFromDocument (const juce::XmlElement& d
         }
         else if (stored->hasAttribute ("value"))
         {
-            // Read as the framework reads a stored value; "nan" counts as missing, which restores
-            // the default, since the framework's clamping would let it through to the audio thread.
+            // Read with juce::String::getDoubleValue, as juce::var converts the tree's text for the
+            // parameter; "nan" counts as missing, which restores the default, since the clamping in
+            // juce::NormalisableRange::convertTo0to1 would let it through to the audio thread.
             const auto value = stored->getStringAttribute ("value").getDoubleValue();
 
             if (! std::isnan (value))
@@ -269,7 +270,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout QELMAudioProcessor::createPa
 }
 
 //==============================================================================
-// The framework's plug-in client calls this to create each instance.
+// Each format wrapper of juce_audio_plugin_client calls this to create an instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new QELMAudioProcessor();

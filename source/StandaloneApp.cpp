@@ -5,8 +5,8 @@
 
 #include "StandaloneSettings.h"
 
-/** The standalone application. It does what the framework's own one does, and it passes the
-    settings file through StandaloneSettings before the framework reads it.
+/** The standalone application. It does what the framework's own juce::StandaloneFilterApp does,
+    and it passes the settings file through StandaloneSettings before juce::PropertiesFile reads it.
 */
 class QelmStandaloneApp : public juce::JUCEApplication
 {

@@ -50,14 +50,15 @@ bool isSafeToRead (const juce::File& settings)
     const auto document = QN::XmlGuard::parse (juce::String::fromUTF8 (text, (int) bytes.getSize()), maxBytes);
 
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("PROPERTIES"))
-        return true; // the framework keeps nothing of it
+        return true; // juce::PropertiesFile keeps nothing of it
 
     for (auto* entry : document->getChildWithTagNameIterator ("VALUE"))
     {
         const auto value = QN::PreferencesFileFormat::valueOf (*entry);
 
-        // Saving parses every value as XML, and the audio setup is read that way at start-up; the
-        // reader gives up at once on a value that does not start with markup.
+        // juce::PropertiesFile::saveAsXml parses every value with juce::parseXML, and the audio
+        // setup is read through getXmlValue() at start-up; the reader gives up at once on a value
+        // that does not start with markup.
         if (value.trimStart().startsWithChar ('<') && ! QN::XmlGuard::accepts (value, maxBytes))
             return false;
 

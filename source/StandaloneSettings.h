@@ -3,15 +3,15 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The standalone application's settings file (~/.config/QELM.settings on Linux): the audio
-    setup, the window's place and the plug-in's state, kept by the framework's standalone window.
+    setup, the window's place and the plug-in's state, kept by juce::StandaloneFilterWindow.
 
-    The framework reads it at start-up, and every value in it again when it saves, with readers
-    that never return from some texts and abort on others. The application hands it over only
-    after setAsideIfUnsafe().
+    juce::PropertiesFile reads it at start-up, and juce::PropertiesFile::saveAsXml passes every
+    value in it to juce::parseXML again when it saves; these readers never return from some texts
+    and abort on others. The application hands it over only after setAsideIfUnsafe().
 */
 namespace StandaloneSettings
 {
-    /** Where and how the framework's own standalone application keeps its settings. */
+    /** Where and how juce::StandaloneFilterApp keeps its settings. */
     juce::PropertiesFile::Options getOptions (const juce::String& applicationName);
 
     /** True when the framework may read the file: it is absent or no file, or it is an XML text

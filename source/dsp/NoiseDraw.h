@@ -16,7 +16,7 @@ struct NoiseDraw
         return draw == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : draw;
     }
 
-    /** Hands the advanced seed back to the generator without touching the framework's shared one. */
+    /** Hands the advanced seed back to the generator without touching juce::Random::getSystemRandom(). */
     void storeInto (juce::Random& destination) const noexcept { destination = juce::Random (seed); }
 
     juce::int64 seed;

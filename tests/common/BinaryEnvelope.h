@@ -2,8 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-/** An XML text in the framework's binary envelope, as copyXmlToBinary writes one: the magic, a
-    length field (here any value, to tell lying ones), the text and a zero byte.
+/** An XML text in the framework's binary envelope, as juce::AudioProcessor::copyXmlToBinary
+    writes one: the magic, a length field (here any value, to tell lying ones), the text and a
+    zero byte.
 */
 inline juce::MemoryBlock binaryEnvelope (const juce::String& xmlText, int lengthField)
 {

@@ -27,7 +27,7 @@ inline juce::MouseEvent pressEvent (juce::Component& target, juce::Point<float> 
              false };
 }
 
-/** Delivers a press at a point of `top` to the component the framework would pick for it. */
+/** Delivers a press at a point of `top` to the component juce::Component::getComponentAt picks for it. */
 inline juce::Component* pressAt (juce::Component& top, juce::Point<float> position)
 {
     auto* target = top.getComponentAt (position);

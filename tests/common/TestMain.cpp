@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Holds the framework's message manager and caches for the whole run, as a host would. Every
-// editor a test opens stores its preferences under a throw-away home, never the user's own.
+// juce::ScopedJuceInitialiser_GUI holds the message manager and caches for the whole run, as a
+// host would. Every editor a test opens stores its preferences under a throw-away home, never the
+// user's own.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);

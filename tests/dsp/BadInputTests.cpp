@@ -100,7 +100,8 @@ TEST (BadInput, ParameterValuesThatAreNotNumbersCountAsTheDefault)
 
     for (auto* id : ids)
     {
-        // NaN reads as the default; the infinities keep the framework's clamping to 1 and 0.
+        // NaN reads as the default; the infinities keep the clamping of
+        // juce::NormalisableRange::convertTo0to1 to 1 and 0.
         Host probe (48000.0);
         const auto defaultValue = probe.owner->apvts.getParameter (id)->getDefaultValue();
 
@@ -254,7 +255,7 @@ TEST (BadInput, AnySampleRateAHostMayPassGivesFiniteOutput)
         { 0.0, Expect::passThrough }, { -0.0, Expect::passThrough },
         { 1.0e12, Expect::sameAsHighest }, { 1.0e300, Expect::sameAsHighest },
         { std::numeric_limits<double>::max(), Expect::sameAsHighest },
-        // Below twice the crossover, where its sections used to turn unstable.
+        // Below twice the crossover, where the split must move below Nyquist for its sections to stay stable.
         { 1.0e-30, Expect::finite }, { 0.5, Expect::finite }, { 33.0, Expect::finite },
         { 150.0, Expect::finite }, { 239.0, Expect::finite }, { 241.0, Expect::finite },
     };

@@ -250,8 +250,8 @@ TEST_F (EditorTest, TheBassMonoSwitchIsDrawnByItsLook)
         ASSERT_EQ (ed.getBassMonoButton().getToggleState(), on);
         const auto image = ed.createComponentSnapshot (ed.getLocalBounds());
 
-        // Switched on, the look fills its box with the accent; the framework's own look has no
-        // such box and never uses the theme's colours.
+        // Switched on, the look fills its box with the accent; juce::LookAndFeel_V4::drawToggleButton
+        // draws no such box and never uses the theme's colours.
         const auto filled = countPixels (image, area, accent);
         EXPECT_EQ (filled > area.getWidth() * area.getHeight() / 2, on);
         EXPECT_EQ (filled == 0, ! on);

@@ -21,9 +21,9 @@ size_t allocationsOfPaint (juce::Component& component)
 using MeterAllocationTest = MeterFixture;
 } // namespace
 
-// Drawing itself goes through the framework, which builds a path per shape; what must not
-// allocate is everything of ours: draining thousands of pairs has to cost exactly what an
-// empty queue costs.
+// Drawing itself goes through juce::Graphics, whose fillEllipse and drawEllipse build a path per
+// shape; what must not allocate is everything of ours: draining thousands of pairs has to cost
+// exactly what an empty queue costs.
 TEST_F (MeterAllocationTest, DrainingTheQueueAllocatesNothing)
 {
     if (! ScopedAllocationCounter::isAvailable())

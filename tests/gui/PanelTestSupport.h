@@ -120,8 +120,9 @@ inline bool isAnything (juce::Colour c)
     return c.getAlpha() != 0;
 }
 
-/** Sends mouse input through a real window, so that the framework knows which component is
-    under the mouse and which one is being dragged, exactly as with a user's pointer.
+/** Sends mouse input through a real window's juce::ComponentPeer::handleMouseEvent, so that the
+    framework knows which component is under the mouse and which one is being dragged, exactly as
+    with a user's pointer.
 */
 class MouseDriver
 {

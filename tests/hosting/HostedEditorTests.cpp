@@ -34,7 +34,7 @@ TEST_F (HostedEditor, OpensItsOwnWindowRepeatedlyWhileAudioRuns)
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
 
-        // Not the framework's generic editor: the plug-in's square window at its first size.
+        // Not juce::GenericAudioProcessorEditor: the plug-in's square window at its first size.
         EXPECT_EQ (editor->getWidth(), 400);
         EXPECT_EQ (editor->getHeight(), 400);
 

@@ -151,7 +151,7 @@ TEST_F (HostedRealtime, AllocationCounterSeesThePluginsOwnAllocations)
 }
 
 // Only allocations are counted in this binary, not lock calls: it does not wrap the locking
-// functions, and the framework's wrappers take the processor's callback lock in every block.
+// functions, and the framework's wrappers take juce::AudioProcessor::getCallbackLock in every block.
 TEST_F (HostedRealtime, ProcessingAllocatesNothingOnTheRenderThread)
 {
     if (! ScopedAllocationCounter::isAvailable())

@@ -64,7 +64,8 @@ TEST_F (StandInHostTool, AnswersBadArgumentsAndFilesWithOneLineAndAFailure)
     const auto link = folder.getChildFile ("link.wav");
     ASSERT_TRUE (input.createSymbolicLink (link, true));
 
-    // Host-side states that the framework's readers would hang or abort on.
+    // Host-side states that juce::XmlDocument would hang on or juce::MemoryBlock::fromBase64Encoding
+    // abort on.
     const auto hostState = [this] (const juce::String& name, const juce::String& xmlText)
     {
         const auto block = binaryEnvelope (xmlText);

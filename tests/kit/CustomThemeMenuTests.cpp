@@ -268,7 +268,7 @@ TEST_F (CustomThemeMenuTest, PaintsThePanelAndHandsTheTextColourToEveryCaret)
 }
 
 // A shown menu inside a shown overlay, as the settings panel holds it; each press goes to the
-// component the framework picks for that point of the window.
+// component juce::Component::getComponentAt picks for that point of the window.
 TEST_F (CustomThemeMenuTest, APressOnTheVeilHidesOnlyTheMenu)
 {
     juce::Component window;

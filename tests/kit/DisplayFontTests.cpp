@@ -82,8 +82,8 @@ TEST (DisplayFont, LabelTextTooWideForItsBoxKeepsItsGlyphWidth)
     juce::Font::setDefaultMinimumHorizontalScaleFactor (0.7f);
     const auto font = QN::getFontDaysOne (40.0f);
 
-    // Each case uses its own text, so the framework's cache of laid-out text cannot serve an
-    // arrangement made under another scale.
+    // Each case uses its own text, so juce::Graphics::drawFittedText's cache of laid-out text cannot
+    // serve an arrangement made under another scale.
     const auto widths = [&font] (const juce::String& text)
     {
         const auto natural = (int) std::ceil (font.getStringWidthFloat (text));

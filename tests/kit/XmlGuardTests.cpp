@@ -39,7 +39,7 @@ const GuardCase guardCases[] = {
     { "self-closing children do not count", "<a>" + juce::String::repeatedString ("<b/>", 1000) + "</a>", true },
     { "empty", "", true },
 
-    // What the framework's reader hangs, crashes or overflows on.
+    // What juce::XmlDocument hangs, crashes or overflows on.
     { "instruction then text in an element", "<Params><?x?>y</Params>", false },
     { "instruction anywhere after the start", "<Params/><?x?>", false },
     { "second declaration", declaration + declaration + "<Params/>", false },
@@ -57,7 +57,7 @@ const GuardCase guardCases[] = {
     { "numeric reference beyond unicode", "<a>&#x110000;</a>", false },
     { "surrogate reference", "<a>&#xD800;</a>", false },
     { "overlong numeric reference", "<a>&#00000000065;</a>", false },
-    // The framework reads 8 hex digits and then goes on with the rest of the reference.
+    // juce::XmlDocument::readEntity reads 8 hex digits and then goes on with the rest of the reference.
     { "eight hex digits", "<a>&#x00000041;</a>", true },
     { "nine hex digits naming a surrogate", "<a>&#x0000D8000;</a>", false },
     { "nine hex digits naming zero", "<a>&#x00000000F;</a>", false },
@@ -65,7 +65,7 @@ const GuardCase guardCases[] = {
     { "empty numeric reference", "<a>&#;&#x;</a>", false },
     { "one level too deep", nested (QN::XmlGuard::maxDepth + 1), false },
     { "very deep", "<Params>" + juce::String::repeatedString ("<a>", 200000), false },
-    // A quote the framework does not read as a value must not hide markup from the count.
+    // A quote juce::XmlDocument does not read as a value must not hide markup from the count.
     { "stray quote in a tag", "<P><a \">" + juce::String::repeatedString ("<b>", 100) + "\"></P>", false },
     { "attribute without a value", "<a b>" + nested (100) + "</a>", false },
     { "markup inside a tag", "<a <!-- c --> b=\"1\"/>", false },

@@ -300,7 +300,7 @@ TEST (PluginState, TextsUpToTheSizeLimitLoad)
     restore (processor, binaryEnvelope (paddedTo (QN::XmlGuard::defaultMaxBytes)));
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("width")->load(), 0.9f);
 
-    // The limit applies to the text the framework would read, not to the bytes around it.
+    // The limit applies to the text getXmlFromBinary() would read, not to the bytes around it.
     auto block = binaryEnvelope (paramsDocument ("Params", param ("width", "0.7")));
     block.append (juce::String::repeatedString ("x", (int) QN::XmlGuard::defaultMaxBytes).toRawUTF8(), QN::XmlGuard::defaultMaxBytes);
     restore (processor, block);
@@ -332,7 +332,7 @@ struct HostileState
 std::ostream& operator<< (std::ostream& out, const HostileState& c) { return out << c.name; }
 
 const HostileState hostileStates[] = {
-    // The framework's reader would never return from this one.
+    // juce::XmlDocument would never return from this one.
     { "instruction then text", "<Params><?x?>y" + param ("width", "0.9") + "</Params>", true },
     { "recursive entity", "<!DOCTYPE Params [<!ENTITY e \"&ee;\">]><Params>&e;</Params>", true },
     { "entity of nested elements behind closing tags in the doctype",
@@ -345,16 +345,17 @@ const HostileState hostileStates[] = {
       "<Params>" + param ("width", "0.9") + juce::String::repeatedString ("<a b=\"/>\">", 200000), true },
     { "closed deep nesting", "<Params>" + param ("width", "0.9") + juce::String::repeatedString ("<a>", 5000)
                                   + juce::String::repeatedString ("</a>", 5000) + "</Params>", true },
-    // A "base64:" attribute is decoded to whatever size its text claims by the framework's tree
-    // conversion: "-1." asks for the largest size there is, "100000000." for hundreds of megabytes.
+    // A "base64:" attribute is decoded to whatever size its text claims by juce::ValueTree::fromXml:
+    // "-1." asks for the largest size there is, "100000000." for hundreds of megabytes.
     { "base64 attribute of negative size", "<Params base64:a=\"-1.\"/>", true },
     { "base64 attribute of huge size", "<Params base64:a=\"100000000.\"/>", true },
     // A child without a plain "value" sets its parameter to the default.
     { "base64 attribute on a child", paramsDocument ("Params", "<PARAM id=\"width\" base64:value=\"-1.\"/>"), false },
-    // Beyond the size limit; the framework's reader is slow on many distinct names.
+    // Beyond the size limit; juce::XmlDocument is slow on many distinct names.
     { "text beyond the size limit", paddedTo (QN::XmlGuard::defaultMaxBytes + 1), true },
     { "many distinct attribute names", distinctAttributes (100000), true },
-    // The framework reads 8 hex digits and carries on: these would come back as U+D800 and U+0000.
+    // juce::XmlDocument::readEntity reads 8 hex digits and carries on: these would come back as
+    // U+D800 and U+0000.
     { "nine hex digits", paramsDocument ("Params", "<PARAM id=\"width\" value=\"0.9&#x0000D8000;\"/>"), true },
     { "nine hex digits naming zero", paramsDocument ("Params", "<PARAM id=\"width\" value=\"0.9&#x00000000F;\"/>"), true },
     { "values nan", paramsDocument ("Params", everyParameter ("nan")), false },

@@ -74,7 +74,7 @@ TEST_F (StandaloneSettingsFile, WhatTheFrameworksReadersCannotTakeIsSetAsideWhol
     const auto inFile = [] (const juce::String& values) { return propertiesWith (values).toStdString(); };
 
     const Case cases[] = {
-        // The framework's XML reader never returns from these.
+        // juce::XmlDocument never returns from these.
         { "instruction inside the document", "<PROPERTIES>x<?p?>y</PROPERTIES>" },
         { "instruction inside the audio setup",
           inFile ("<VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;x&lt;?p?&gt;y&lt;/DEVICESETUP&gt;\"/>") },

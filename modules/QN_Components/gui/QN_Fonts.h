@@ -8,7 +8,7 @@ namespace QN
 /** The embedded "Days One" font at the given height. Internal linkage on purpose: each
     translation unit parses the typeface once and keeps its own font, whose height every call
     changes, so callers copy the result rather than keep a reference. Every call also turns
-    off the framework's sideways squeezing of fitted text.
+    off the sideways squeezing of fitted text (juce::Font::setDefaultMinimumHorizontalScaleFactor).
 */
 static inline juce::Font getFontDaysOne (float height)
 {

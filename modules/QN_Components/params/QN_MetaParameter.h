@@ -4,7 +4,8 @@ namespace QN
 {
 
 /** Wraps one of the framework's parameter classes so that it reports itself to the host as a
-    meta parameter; everything else is the base's own.
+    meta parameter (juce::AudioProcessorParameter::isMetaParameter); everything else is the
+    base's own.
 */
 template <typename ParameterBase>
 class MetaParameter : public ParameterBase

@@ -25,9 +25,9 @@ namespace XmlGuardDetail
         return nullptr;
     }
 
-    /** Well-formed UTF-8 throughout. The framework's reader steps over the continuation bytes that
-        a lead byte announces without checking them, so a lead byte at the end of a text makes it
-        read past the text's end.
+    /** Well-formed UTF-8 throughout. juce::XmlDocument reads through juce::CharPointer_UTF8,
+        which steps over the continuation bytes that a lead byte announces without checking them,
+        so a lead byte at the end of a text makes it read past the text's end.
     */
     bool isValidUtf8 (Cursor p, Cursor end) noexcept
     {
@@ -65,7 +65,7 @@ namespace XmlGuardDetail
         return true;
     }
 
-    // As the framework's reader counts it.
+    // As juce::CharacterFunctions::isWhitespace counts it for juce::XmlDocument.
     bool isWhitespace (char c) noexcept
     {
         return c == ' ' || (c >= 9 && c <= 13);
@@ -89,7 +89,7 @@ namespace XmlGuardDetail
         if (hex)
             ++p;
 
-        // The framework reads at most 8 hex digits and then carries on with the rest, so a longer
+        // juce::XmlDocument::readEntity reads at most 8 hex digits and then carries on, so a longer
         // reference would reach it as another character than the one checked here.
         const auto maxDigits = hex ? 8 : 10;
         juce::uint32 codePoint = 0;
@@ -160,8 +160,8 @@ namespace XmlGuardDetail
 
     /** p points at the '<' of a start tag. Just past its end, or nullptr; selfClosing tells "/>".
 
-        Attributes are read exactly as the framework reads them (name, '=', quoted value): a quote
-        anywhere else would make this pass skip text that the framework reads as markup.
+        Attributes are read exactly as juce::XmlDocument reads them (name, '=', quoted value): a
+        quote anywhere else would make this pass skip text that juce::XmlDocument reads as markup.
     */
     Cursor skipStartTag (Cursor p, Cursor end, bool& selfClosing) noexcept
     {
@@ -291,7 +291,7 @@ bool XmlGuard::acceptsBinaryEnvelope (const void* data, int sizeInBytes, size_t 
     if (data == nullptr || sizeInBytes <= 8)
         return true;
 
-    // The text the framework would parse: the length field, limited to the bytes present.
+    // The text getXmlFromBinary() would parse: the length field, limited to the bytes present.
     const auto* bytes = static_cast<const char*> (data);
     const auto lengthField = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     const auto length = juce::jmax (0, juce::jmin (lengthField, sizeInBytes - 8));

@@ -3,9 +3,10 @@
 namespace QN
 {
 
-/** Decides whether an XML text may be handed to the framework's reader.
+/** Decides whether an XML text may be handed to juce::XmlDocument, the reader behind
+    juce::parseXML and juce::AudioProcessor::getXmlFromBinary.
 
-    The framework's XML reader never returns from some texts (a processing instruction followed
+    juce::XmlDocument never returns from some texts (a processing instruction followed
     by text inside an element), crashes on others (entities declared in a DTD that refer to each
     other) and recurses once per nesting level. The kit's documents (plug-in state, preference
     files) never need any of that, so every text is checked here first and such documents are
@@ -27,14 +28,14 @@ struct XmlGuard
 {
     static constexpr int maxDepth = 32;
 
-    /** The kit's texts are a few hundred bytes. The framework's reader takes time that grows
+    /** The kit's texts are a few hundred bytes. juce::XmlDocument takes time that grows
         faster than the text with the references in one value and with distinct names, so texts
         far beyond what the kit writes are refused before they can stall a host.
     */
     static constexpr size_t defaultMaxBytes = 64 * 1024;
 
     /** The text ends at numBytes or at its first zero byte, whichever comes first, as it does for
-        the framework's reader; a text longer than maxBytes is refused.
+        juce::XmlDocument; a text longer than maxBytes is refused.
     */
     static bool accepts (const char* utf8, size_t numBytes, size_t maxBytes = defaultMaxBytes) noexcept;
 
@@ -42,7 +43,7 @@ struct XmlGuard
 
     /** accepts() for the text inside the framework's binary XML envelope (as written by
         juce::AudioProcessor::copyXmlToBinary): the one that getXmlFromBinary() would parse.
-        Data too short to hold any text is accepted, as the framework refuses it unparsed.
+        Data too short to hold any text is accepted, as getXmlFromBinary() refuses it unparsed.
     */
     static bool acceptsBinaryEnvelope (const void* data, int sizeInBytes, size_t maxBytes = defaultMaxBytes) noexcept;
 

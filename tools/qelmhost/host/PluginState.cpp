@@ -9,9 +9,9 @@ namespace QelmHost
 namespace
 {
 /** JUCE's VST3 hosting keeps its state as XML in the binary envelope, with the plug-in's own
-    states in base64. Both of the framework's readers meet the file before the plug-in does: the
-    XML reader never returns from some texts, and the base64 decoder sets aside whatever size a
-    text claims, so the file passes the kit's checks first.
+    states in base64. Both of the framework's readers meet the file before the plug-in does:
+    juce::XmlDocument never returns from some texts, and juce::MemoryBlock::fromBase64Encoding
+    sets aside whatever size a text claims, so the file passes the kit's checks first.
 */
 bool isVst3HostState (const juce::MemoryBlock& state)
 {
