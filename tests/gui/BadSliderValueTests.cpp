@@ -15,7 +15,7 @@ class BadSliderValueTest : public MeterFixture
 protected:
     BadSliderValueTest()
     {
-        setLineWidth (4.0f);
+        lineWidths.set (4.0f);
         editor.setBounds (0, 0, 400, 400);
         editor.addAndMakeVisible (scope);
         editor.addAndMakeVisible (slider);

@@ -24,7 +24,7 @@ class BassMonoButtonLookTest : public MeterFixture
 protected:
     BassMonoButtonLookTest()
     {
-        setLineWidth (4.0f);
+        lineWidths.set (4.0f);
         button.setLookAndFeel (&look);
         button.setBounds (0, 0, 68, 40);
     }

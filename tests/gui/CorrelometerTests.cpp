@@ -12,7 +12,7 @@ class CorrelometerTest : public MeterFixture
 protected:
     CorrelometerTest()
     {
-        setLineWidth (1.0f);
+        lineWidths.set (1.0f);
         meter.setBounds (0, 0, 400, 32);
     }
 

@@ -17,11 +17,6 @@ const juce::Colour accent { 0xffff0000 };
 class EditorFixture : public testing::Test
 {
 protected:
-    ~EditorFixture() override
-    {
-        editor.reset();
-    }
-
     /** Writes a preference as another editor would have left it. */
     void storePreference (const juce::String& key, const juce::var& value)
     {

@@ -15,7 +15,7 @@ constexpr float endAngle = 2.8f * pi;
 class KnobLookTest : public MeterFixture
 {
 protected:
-    KnobLookTest() { setLineWidth (1.0f); }
+    KnobLookTest() { lineWidths.set (1.0f); }
 
     /** The image reaches below the knob, because a wide knob's text hangs below its bounds. */
     juce::Image draw (int width, int height, float position, int scale = 8)
@@ -133,7 +133,7 @@ namespace
 class ToggleLookTest : public MeterFixture
 {
 protected:
-    ToggleLookTest() { setLineWidth (4.0f); }
+    ToggleLookTest() { lineWidths.set (4.0f); }
 
     LetterButtonLook look { processor, lineWidths };
     juce::ToggleButton button;

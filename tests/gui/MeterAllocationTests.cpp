@@ -29,7 +29,7 @@ TEST_F (MeterAllocationTest, DrainingTheQueueAllocatesNothing)
     if (! ScopedAllocationCounter::isAvailable())
         GTEST_SKIP() << "allocation counting needs the wrapped, unsanitised test build";
 
-    setLineWidth (4.0f);
+    lineWidths.set (4.0f);
 
     Vectorscope scope (processor, lineWidths);
     scope.setBounds (0, 0, 200, 200);

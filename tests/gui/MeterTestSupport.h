@@ -29,8 +29,6 @@ protected:
         processor.themeManager.currentTheme = (int) processor.themeManager.themes.size() - 1;
     }
 
-    void setLineWidth (float width) { lineWidths.set (width); }
-
     QELMAudioProcessor processor;
     LineWidths lineWidths;
 };

@@ -30,7 +30,7 @@ TEST_F (ProcessorToMetersTest, MetersShowWhatTheAudioThreadProduced)
     constexpr int numBlocks = 14;
     constexpr int scale = 4;
 
-    setLineWidth (4.0f);
+    lineWidths.set (4.0f);
 
     for (const auto& signal : signals)
     {

@@ -11,7 +11,7 @@ namespace
 class SideSettingsTest : public MeterFixture
 {
 protected:
-    SideSettingsTest() { setLineWidth (4.0f); }
+    SideSettingsTest() { lineWidths.set (4.0f); }
 
     SideSettings& build (Type type, int width = 147, int height = 297)
     {
@@ -74,7 +74,7 @@ TEST_F (SideSettingsTest, LayoutCutsRowsAndColumnsFromThePanel)
 
     for (const auto& l : layouts)
     {
-        setLineWidth (l.lineWidth);
+        lineWidths.set (l.lineWidth);
         auto& p = build (l.type, l.width, l.height);
         const auto name = juce::String (l.type == Type::mid ? "mid " : "side ") + juce::String (l.width);
 

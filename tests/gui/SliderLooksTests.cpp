@@ -23,7 +23,7 @@ class MainSliderLookTest : public MeterFixture
 protected:
     MainSliderLookTest()
     {
-        setLineWidth (4.0f);
+        lineWidths.set (4.0f);
         editor.setBounds (0, 0, 400, 400);
         editor.addAndMakeVisible (scope);
         editor.addAndMakeVisible (slider);
@@ -167,7 +167,7 @@ class NoiseBarLookTest : public MeterFixture
 protected:
     NoiseBarLookTest()
     {
-        setLineWidth (4.0f);
+        lineWidths.set (4.0f);
         slider.setRange (0.0, 1.0);
         slider.setLookAndFeel (&look);
         slider.setBounds (0, 0, 100, 20);

@@ -22,7 +22,7 @@ class VectorscopeTest : public MeterFixture
 protected:
     VectorscopeTest()
     {
-        setLineWidth (4.0f);
+        lineWidths.set (4.0f);
         scope.setBounds (0, 0, size, size);
     }
 
@@ -69,7 +69,7 @@ TEST_F (VectorscopeTest, LayoutInsetsTheCircleByHalfTheStroke)
 
     for (const auto& c : cases)
     {
-        setLineWidth (c.lineWidth);
+        lineWidths.set (c.lineWidth);
         scope.setBounds (0, 0, c.size, c.size);
 
         EXPECT_EQ (scope.getScopeArea(), c.area) << c.size;
@@ -304,7 +304,7 @@ TEST_F (VectorscopeTest, OnePaintNeverTakesMoreThanTheRunningBound)
 TEST_F (VectorscopeTest, PairsOnTheCircleItselfAreSkipped)
 {
     // A thin outline, so that a dot just inside the top or left edge would show beside it.
-    setLineWidth (0.5f);
+    lineWidths.set (0.5f);
 
     struct Case
     {
