@@ -11,10 +11,7 @@
 class QelmStandaloneApp : public juce::JUCEApplication
 {
 public:
-    QelmStandaloneApp()
-    {
-        appProperties.setStorageParameters (StandaloneSettings::getOptions (getApplicationName()));
-    }
+    QelmStandaloneApp() = default;
 
     const juce::String getApplicationName() override           { return juce::CharPointer_UTF8 (JucePlugin_Name); }
     const juce::String getApplicationVersion() override        { return JucePlugin_VersionString; }
@@ -23,12 +20,12 @@ public:
 
     void initialise (const juce::String&) override
     {
-        // Before anything reads it: the window's settings are opened as it is made.
-        StandaloneSettings::setAsideIfUnsafe (StandaloneSettings::getOptions (getApplicationName()).getDefaultFile());
+        const auto options = StandaloneSettings::getOptions (getApplicationName());
+        settings = StandaloneSettings::open (options.getDefaultFile(), options);
 
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
-                                                                     appProperties.getUserSettings(), false);
+                                                                     settings.get(), false);
 
        #if JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE
         juce::Desktop::getInstance().setKioskModeComponent (mainWindow.get(), false);
@@ -39,8 +36,10 @@ public:
 
     void shutdown() override
     {
+        // The window writes its place into the settings as it closes; a settings file then saves
+        // what changed as it is destroyed (~PropertiesFile).
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+        settings = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -64,7 +63,7 @@ public:
     }
 
 private:
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::PropertySet> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QelmStandaloneApp)

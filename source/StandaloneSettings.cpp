@@ -2,14 +2,10 @@
 
 #include "StandaloneSettings.h"
 
+#include <cstdio>
+
 namespace StandaloneSettings
 {
-
-namespace
-{
-// Far more than the audio setup and the largest plug-in state the processor accepts, in base64.
-constexpr size_t maxBytes = 256 * 1024;
-} // namespace
 
 juce::PropertiesFile::Options getOptions (const juce::String& applicationName)
 {
@@ -27,19 +23,10 @@ juce::PropertiesFile::Options getOptions (const juce::String& applicationName)
     return options;
 }
 
-bool isSafeToRead (const juce::File& settings)
+namespace
 {
-    if (! settings.existsAsFile())
-        return true;
-
-    if (settings.getSize() > (juce::int64) maxBytes)
-        return false;
-
-    juce::MemoryBlock bytes;
-
-    if (! settings.loadFileAsData (bytes))
-        return true; // unreadable for the framework as well
-
+bool isSafeText (const juce::MemoryBlock& bytes)
+{
     const auto* text = static_cast<const char*> (bytes.getData());
 
     // A zero byte ends the text early for the guard; a file with one is no text of ours.
@@ -52,9 +39,15 @@ bool isSafeToRead (const juce::File& settings)
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("PROPERTIES"))
         return true; // juce::PropertiesFile keeps nothing of it
 
+    int numEntries = 0;
+
     for (auto* entry : document->getChildWithTagNameIterator ("VALUE"))
     {
+        if (++numEntries > maxEntries)
+            return false;
+
         const auto value = QN::PreferencesFileFormat::valueOf (*entry);
+        const auto name = entry->getStringAttribute ("name");
 
         // juce::PropertiesFile::saveAsXml parses every value with juce::parseXML, and the audio
         // setup is read through getXmlValue() at start-up; the reader gives up at once on a value
@@ -62,20 +55,60 @@ bool isSafeToRead (const juce::File& settings)
         if (value.trimStart().startsWithChar ('<') && ! QN::XmlGuard::accepts (value, maxBytes))
             return false;
 
-        if (entry->getStringAttribute ("name") == "filterState" && ! QN::base64SizeFits (value))
+        if (name == "audioSetup" && value.getNumBytesAsUTF8() > maxAudioSetupBytes)
+            return false;
+
+        if (name == "filterState" && ! QN::base64SizeFits (value))
             return false;
     }
 
     return true;
 }
 
-bool setAsideIfUnsafe (const juce::File& settings)
+/** Moves the file, or the link, at the path to the next free name for a copy kept aside. */
+bool moveAside (const juce::File& settings)
 {
-    if (isSafeToRead (settings))
+    // The kit's keepAside() claims the name by making an empty file there, never over anything;
+    // rename() then puts the settings in its place whole, without opening them.
+    const auto aside = QN::FileReplacement::keepAside (juce::MemoryBlock(), std::nullopt, settings, ".damaged");
+
+    if (aside == juce::File())
+        return false;
+
+    if (std::rename (settings.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
         return true;
 
-    const auto aside = settings.getParentDirectory().getNonexistentChildFile (settings.getFileName() + ".damaged", {}, true);
-    return settings.moveFileTo (aside);
+    aside.deleteFile();
+    return false;
+}
+} // namespace
+
+bool isSafeToRead (const juce::File& settings)
+{
+    // One byte more than allowed tells a file that is too large.
+    const auto contents = QN::RegularFile::read (settings, maxBytes + 1);
+
+    switch (contents.status)
+    {
+        case QN::RegularFile::Contents::Status::missing:    return true;
+        case QN::RegularFile::Contents::Status::unreadable: return false;
+        case QN::RegularFile::Contents::Status::read:       break;
+    }
+
+    return contents.bytes.getSize() <= maxBytes && isSafeText (contents.bytes);
+}
+
+bool setAsideIfUnsafe (const juce::File& settings)
+{
+    return isSafeToRead (settings) || moveAside (settings);
+}
+
+std::unique_ptr<juce::PropertySet> open (const juce::File& settings, const juce::PropertiesFile::Options& options)
+{
+    if (setAsideIfUnsafe (settings))
+        return std::make_unique<juce::PropertiesFile> (settings, options);
+
+    return std::make_unique<juce::PropertySet> (options.ignoreCaseOfKeyNames);
 }
 
 } // namespace StandaloneSettings

@@ -131,6 +131,47 @@ TEST (XmlGuard, TextsLongerThanTheByteLimitAreRefused)
     EXPECT_TRUE (QN::XmlGuard::accepts (beyond, beyond.getNumBytesAsUTF8()));
 }
 
+/** One attribute value, numBytes long in all, that costs the framework's reader the most: three
+    eighths plain text, then "x&lt;" repeated.
+*/
+juce::String costliestValue (size_t numBytes)
+{
+    const auto body = (int) numBytes - 9;
+    const auto numPairs = (body - body * 3 / 8) / 5;
+    return "<a b=\"" + juce::String::repeatedString ("x", body - 5 * numPairs)
+         + juce::String::repeatedString ("x&lt;", numPairs) + "\"/>";
+}
+
+TEST (XmlGuard, ValuesThatTheReaderWouldCopyOverAndOverAreRefused)
+{
+    const auto quarterMebibyte = (size_t) 256 * 1024;
+
+    struct Case
+    {
+        const char* label;
+        juce::String text;
+        size_t maxBytes;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { "the costliest value within the default limit", costliestValue (QN::XmlGuard::defaultMaxBytes), QN::XmlGuard::defaultMaxBytes, true },
+        { "the same at twice the size", costliestValue (2 * QN::XmlGuard::defaultMaxBytes), 2 * QN::XmlGuard::defaultMaxBytes, false },
+        { "a value of 32,000 references", "<a b=\"" + juce::String::repeatedString ("&#65536;", 32000) + "\"/>", quarterMebibyte, false },
+        // The reader gathers text between tags in a stream that grows by doubling.
+        { "the same references as text", "<a>" + juce::String::repeatedString ("&#65536;", 32000) + "</a>", quarterMebibyte, true },
+        { "a long value without references", "<a b=\"" + juce::String::repeatedString ("x", 250000) + "\"/>", quarterMebibyte, true },
+        { "references spread over many short values",
+          "<a>" + juce::String::repeatedString ("<b c=\"" + juce::String::repeatedString ("&lt;", 30) + "\"/>", 2000) + "</a>", quarterMebibyte, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_LE (c.text.getNumBytesAsUTF8(), c.maxBytes) << c.label;
+        EXPECT_EQ (QN::XmlGuard::accepts (c.text, c.maxBytes), c.accepted) << c.label;
+    }
+}
+
 TEST (XmlGuard, OnlyWellFormedUtf8IsAccepted)
 {
     const std::pair<const char*, bool> texts[] = {

@@ -1,6 +1,19 @@
+#include <QN_Components/QN_Components.h>
+
 #include "StandaloneSettings.h"
+#include "common/BinaryEnvelope.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -37,20 +50,35 @@ TEST_F (StandaloneSettingsFile, KeptWhereTheFrameworksOwnApplicationKeepsIt)
 
 TEST_F (StandaloneSettingsFile, WhatTheFrameworkWritesIsKept)
 {
-    {
-        auto options = StandaloneSettings::getOptions ("QELM");
-        juce::PropertiesFile file (settings, options);
+    // The largest state the processor restores: an XML text at the guard's limit, in the
+    // framework's binary envelope.
+    const auto stateText = "<Params" + juce::String::repeatedString (" ", (int) QN::XmlGuard::defaultMaxBytes - 9) + "/>";
+    const auto state = binaryEnvelope (stateText);
+    ASSERT_EQ (stateText.getNumBytesAsUTF8(), QN::XmlGuard::defaultMaxBytes);
+    ASSERT_TRUE (QN::XmlGuard::acceptsBinaryEnvelope (state.getData(), (int) state.getSize()));
 
-        juce::XmlElement setup ("DEVICESETUP");
-        setup.setAttribute ("deviceType", "ALSA");
-        setup.setAttribute ("audioOutputDeviceName", "Speakers & Headphones <built-in>");
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "ALSA");
+    setup.setAttribute ("audioOutputDeviceName", "Speakers & Headphones <built-in>");
+    setup.setAttribute ("audioDeviceRate", 48000.0);
+    setup.setAttribute ("audioDeviceOutChans", juce::String::repeatedString ("1", 64));
+
+    for (int i = 0; i < 16; ++i)
+    {
+        auto* input = setup.createNewChildElement ("MIDIINPUT");
+        input->setAttribute ("name", juce::String::fromUTF8 ("Contr\xc3\xb4leur MIDI \xe2\x84\x96 ") + juce::String (i));
+        input->setAttribute ("identifier", "hw:" + juce::String (i) + ",0,0");
+    }
+
+    const auto options = StandaloneSettings::getOptions ("QELM");
+
+    {
+        juce::PropertiesFile file (settings, options);
         file.setValue ("audioSetup", &setup);
         file.setValue ("shouldMuteInput", true);
-        file.setValue ("lastStateFile", "/home/someone/R&B <take 2>.xml");
-
-        juce::MemoryBlock state;
-        for (int i = 0; i < 3000; ++i)
-            state.append (&i, 1);
+        file.setValue ("lastStateFile", juce::String::fromUTF8 ("/home/someone/R&B <take 2> \xe2\x99\xab.xml"));
+        file.setValue ("windowX", 120);
+        file.setValue ("windowY", -40);
         file.setValue ("filterState", state.toBase64Encoding());
         ASSERT_TRUE (file.save());
     }
@@ -59,6 +87,18 @@ TEST_F (StandaloneSettingsFile, WhatTheFrameworkWritesIsKept)
     EXPECT_TRUE (StandaloneSettings::isSafeToRead (settings));
     EXPECT_TRUE (StandaloneSettings::setAsideIfUnsafe (settings));
     EXPECT_EQ (settings.loadFileAsString(), before);
+
+    const auto opened = StandaloneSettings::open (settings, options);
+    ASSERT_NE (dynamic_cast<juce::PropertiesFile*> (opened.get()), nullptr);
+    EXPECT_EQ (opened->getIntValue ("windowY"), -40);
+
+    juce::MemoryBlock restored;
+    EXPECT_TRUE (restored.fromBase64Encoding (opened->getValue ("filterState")));
+    EXPECT_TRUE (restored == state);
+
+    const auto restoredSetup = opened->getXmlValue ("audioSetup");
+    ASSERT_NE (restoredSetup, nullptr);
+    EXPECT_TRUE (restoredSetup->isEquivalentTo (&setup, false));
 }
 
 TEST_F (StandaloneSettingsFile, WhatTheFrameworksReadersCannotTakeIsSetAsideWhole)
@@ -72,6 +112,11 @@ TEST_F (StandaloneSettingsFile, WhatTheFrameworksReadersCannotTakeIsSetAsideWhol
     };
 
     const auto inFile = [] (const juce::String& values) { return propertiesWith (values).toStdString(); };
+    const auto ofSize = [&] (size_t numBytes)
+    {
+        const auto empty = inFile ("<VALUE name=\"x\" val=\"\"/>");
+        return inFile ("<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("a", (int) (numBytes - empty.size())) + "\"/>");
+    };
 
     const Case cases[] = {
         // juce::XmlDocument never returns from these.
@@ -87,7 +132,14 @@ TEST_F (StandaloneSettingsFile, WhatTheFrameworksReadersCannotTakeIsSetAsideWhol
         // Nothing that the application writes.
         { "a zero byte", "<PROPERTIES/>\0x"s },
         { "larger than any settings", inFile ("<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("a", 300 * 1024) + "\"/>") },
+        { "a byte beyond the size limit", ofSize (StandaloneSettings::maxBytes + 1) },
     };
+
+    // The control: a file at the limit is read.
+    const auto atLimit = ofSize (StandaloneSettings::maxBytes);
+    ASSERT_TRUE (settings.replaceWithData (atLimit.data(), atLimit.size()));
+    ASSERT_EQ (settings.getSize(), (juce::int64) StandaloneSettings::maxBytes);
+    EXPECT_TRUE (StandaloneSettings::isSafeToRead (settings));
 
     for (const auto& c : cases)
     {
@@ -124,6 +176,132 @@ TEST_F (StandaloneSettingsFile, AnEarlierDamagedFileIsKeptToo)
     ASSERT_TRUE (StandaloneSettings::setAsideIfUnsafe (settings));
 
     EXPECT_TRUE (folder.getChildFile ("QELM.settings.damaged").loadFileAsString().contains ("first"));
-    EXPECT_TRUE (folder.getChildFile ("QELM.settings.damaged(2)").loadFileAsString().contains ("second"));
+    EXPECT_TRUE (folder.getChildFile ("QELM.settings.damaged (2)").loadFileAsString().contains ("second"));
     EXPECT_FALSE (settings.exists());
 }
+
+#if ! JUCE_WINDOWS
+//==============================================================================
+namespace
+{
+/** What sits at a path itself (a link is not followed), to tell that it was moved whole. */
+std::optional<std::pair<dev_t, ino_t>> identityOf (const juce::File& f)
+{
+    struct stat info {};
+
+    if (::lstat (f.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+
+    return std::make_pair (info.st_dev, info.st_ino);
+}
+
+juce::String referenceHeavyFile()
+{
+    return propertiesWith ("<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("&#65536;", 32000) + "\"/>");
+}
+} // namespace
+
+TEST_F (StandaloneSettingsFile, WhatIsNotSafeToReadIsSetAsideWholeOrLeftUnread)
+{
+    // Only a regular file is ever opened. What is refused is moved aside as it is (a link
+    // itself, a FIFO unopened); where it can't be moved, the window's settings stay in memory.
+    enum class Outcome
+    {
+        setAside,
+        keptInMemory
+    };
+
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File()> makeSettings; // returns the path to open
+        Outcome outcome;
+    };
+
+    const auto withText = [this] (const juce::String& text)
+    {
+        return [this, text]
+        {
+            write (text);
+            return settings;
+        };
+    };
+
+    const auto audioSetupRefs = "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\""
+                              + juce::String::repeatedString ("&#65536;", 32000) + "\"/>";
+
+    // Nothing can be made in the folder of the process's open files, not even by root.
+    int openFile = -1;
+    const auto throughOpenFile = [&]
+    {
+        write (referenceHeavyFile());
+        openFile = ::open (settings.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        return juce::File ("/proc/self/fd/" + juce::String (openFile));
+    };
+
+    const Case cases[] = {
+        { "a FIFO", [this]
+          {
+              EXPECT_EQ (::mkfifo (settings.getFullPathName().toRawUTF8(), 0600), 0);
+              return settings;
+          }, Outcome::setAside },
+        { "a link to /dev/zero", [this]
+          {
+              EXPECT_EQ (::symlink ("/dev/zero", settings.getFullPathName().toRawUTF8()), 0);
+              return settings;
+          }, Outcome::setAside },
+        { "one value of 32,000 references", withText (referenceHeavyFile()), Outcome::setAside },
+        { "the same references in the audio setup",
+          withText (propertiesWith ("<VALUE name=\"audioSetup\">" + audioSetupRefs + "</VALUE>")), Outcome::setAside },
+        { "references after a long value, within the size limit",
+          withText (propertiesWith ("<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("x", 40000)
+                                    + juce::String::repeatedString ("&#65536;", 10000) + "\"/>")), Outcome::setAside },
+        { "an audio setup larger than any", withText (propertiesWith ("<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceInChans=\""
+                                                                      + juce::String::repeatedString ("1", 60000) + "\"/></VALUE>")), Outcome::setAside },
+        { "more values than any", withText (propertiesWith (juce::String::repeatedString ("<VALUE name=\"x\" val=\"1\"/>", 1000))), Outcome::setAside },
+       #if JUCE_LINUX
+        { "a folder where nothing can be set aside", throughOpenFile, Outcome::keptInMemory },
+       #endif
+        { "a folder in its place, which can't take a file's name", [this]
+          {
+              EXPECT_TRUE (settings.getChildFile ("inside").create());
+              return settings;
+          }, Outcome::keptInMemory },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto path = c.makeSettings();
+        const auto before = identityOf (path);
+        ASSERT_TRUE (before.has_value()) << c.label;
+
+        auto opened = StandaloneSettings::open (path, StandaloneSettings::getOptions ("QELM"));
+        ASSERT_NE (opened, nullptr) << c.label;
+        EXPECT_EQ (opened->getAllProperties().size(), 0) << c.label;
+        EXPECT_EQ (dynamic_cast<juce::PropertiesFile*> (opened.get()) == nullptr, c.outcome == Outcome::keptInMemory) << c.label;
+
+        // The window can still keep its settings for the run; a file saves them as it goes.
+        opened->setValue ("windowX", 12);
+        EXPECT_EQ (opened->getIntValue ("windowX"), 12) << c.label;
+        opened = nullptr;
+
+        const auto aside = path.getSiblingFile (path.getFileName() + ".damaged");
+
+        if (c.outcome == Outcome::setAside)
+        {
+            EXPECT_EQ (identityOf (aside), before) << c.label;
+            EXPECT_NE (identityOf (path), before) << c.label;
+        }
+        else
+        {
+            EXPECT_EQ (identityOf (path), before) << c.label;
+            EXPECT_FALSE (identityOf (aside).has_value()) << c.label;
+        }
+
+        if (openFile >= 0)
+            ::close (std::exchange (openFile, -1));
+
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory()) << c.label;
+    }
+}
+#endif

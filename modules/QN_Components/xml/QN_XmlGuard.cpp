@@ -71,10 +71,13 @@ namespace XmlGuardDetail
         return c == ' ' || (c >= 9 && c <= 13);
     }
 
-    /** p points at '&'. Just past a predefined or numeric reference, or nullptr for anything else. */
-    Cursor skipReference (Cursor p, Cursor end) noexcept
+    /** p points at '&'. Just past a predefined or numeric reference, or nullptr for anything
+        else; numBytes tells how many bytes of UTF-8 the reference stands for.
+    */
+    Cursor skipReference (Cursor p, Cursor end, size_t& numBytes) noexcept
     {
         ++p;
+        numBytes = 1;
 
         for (auto* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
             if (startsWithIgnoringCase (p, end, name))
@@ -110,24 +113,44 @@ namespace XmlGuardDetail
         }
 
         const auto valid = numDigits > 0 && codePoint != 0 && (codePoint < 0xd800 || codePoint > 0xdfff);
+        numBytes = codePoint < 0x80 ? 1 : (codePoint < 0x800 ? 2 : (codePoint < 0x10000 ? 3 : 4));
         return (p != end && valid) ? p + 1 : nullptr;
     }
 
-    /** p points at an opening quote. Just past the closing one, or nullptr. */
-    Cursor skipQuotedValue (Cursor p, Cursor end) noexcept
+    /** p points at an opening quote. Just past the closing one, or nullptr; nullptr too when
+        reading the value would take more than what is left of the budget (see maxQuotedValueWork).
+    */
+    Cursor skipQuotedValue (Cursor p, Cursor end, juce::uint64& budget) noexcept
     {
         const auto quote = *p++;
+        juce::uint64 numValueBytes = 0;
 
+        // One step per reference and per run of text between them, as the framework's reader
+        // appends them to the value.
         while (p != end && *p != quote)
         {
+            if (numValueBytes > budget)
+                return nullptr;
+
+            budget -= numValueBytes;
+
             if (*p == '&')
             {
-                if ((p = skipReference (p, end)) == nullptr)
+                size_t numReferenceBytes = 0;
+
+                if ((p = skipReference (p, end, numReferenceBytes)) == nullptr)
                     return nullptr;
+
+                numValueBytes += numReferenceBytes;
             }
             else
             {
-                ++p;
+                const auto start = p;
+
+                while (p != end && *p != quote && *p != '&')
+                    ++p;
+
+                numValueBytes += (juce::uint64) (p - start);
             }
         }
 
@@ -163,7 +186,7 @@ namespace XmlGuardDetail
         Attributes are read exactly as juce::XmlDocument reads them (name, '=', quoted value): a
         quote anywhere else would make this pass skip text that juce::XmlDocument reads as markup.
     */
-    Cursor skipStartTag (Cursor p, Cursor end, bool& selfClosing) noexcept
+    Cursor skipStartTag (Cursor p, Cursor end, bool& selfClosing, juce::uint64& budget) noexcept
     {
         if ((p = skipName (skipWhitespace (p + 1, end), end)) == nullptr)
             return nullptr;
@@ -197,7 +220,7 @@ namespace XmlGuardDetail
             if (p == end || (*p != '"' && *p != '\''))
                 return nullptr;
 
-            if ((p = skipQuotedValue (p, end)) == nullptr)
+            if ((p = skipQuotedValue (p, end, budget)) == nullptr)
                 return nullptr;
         }
     }
@@ -232,6 +255,7 @@ bool XmlGuard::accepts (const char* utf8, size_t numBytes, size_t maxBytes) noex
             return false;
 
     int depth = 0;
+    auto budget = maxQuotedValueWork;
 
     while (p != end)
     {
@@ -239,7 +263,9 @@ bool XmlGuard::accepts (const char* utf8, size_t numBytes, size_t maxBytes) noex
 
         if (c == '&')
         {
-            if ((p = skipReference (p, end)) == nullptr)
+            size_t numReferenceBytes = 0;
+
+            if ((p = skipReference (p, end, numReferenceBytes)) == nullptr)
                 return false;
 
             continue;
@@ -268,7 +294,7 @@ bool XmlGuard::accepts (const char* utf8, size_t numBytes, size_t maxBytes) noex
                 return false;
 
             bool selfClosing = false;
-            p = skipStartTag (p, end, selfClosing);
+            p = skipStartTag (p, end, selfClosing, budget);
 
             if (selfClosing)
                 --depth;

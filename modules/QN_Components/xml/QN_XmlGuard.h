@@ -20,6 +20,7 @@ namespace QN
     - a numeric reference with more digits than the framework reads (it would read another
       character than the one checked);
     - elements nested deeper than maxDepth;
+    - attribute values that would take the reader more than maxQuotedValueWork;
     - a text longer than the caller's byte limit.
 
     Time linear in the text's length, no allocation.
@@ -33,6 +34,18 @@ struct XmlGuard
         far beyond what the kit writes are refused before they can stall a host.
     */
     static constexpr size_t defaultMaxBytes = 64 * 1024;
+
+    /** The framework's reader builds an attribute's value one reference or run of text between
+        references at a time, and each append (String::appendCharPointer) measures and mostly
+        copies everything the value holds so far: its time grows with the references in a value
+        times the value's length. The guard adds up, over every such append in the text, the
+        bytes the value holds before it, and refuses a text whose sum passes this.
+
+        No text within defaultMaxBytes can pass it (the most is reached by three eighths of plain
+        text followed by "x&lt;" repeated, just under defaultMaxBytes squared over 8), so a larger
+        byte limit lets a caller take longer texts but none that costs the reader more here.
+    */
+    static constexpr juce::uint64 maxQuotedValueWork = (juce::uint64) defaultMaxBytes * defaultMaxBytes / 8;
 
     /** The text ends at numBytes or at its first zero byte, whichever comes first, as it does for
         juce::XmlDocument; a text longer than maxBytes is refused.
