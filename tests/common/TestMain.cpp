@@ -1,3 +1,4 @@
+#include "ChildMode.h"
 #include "ScopedHome.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 // editor a test opens stores its preferences under a throw-away home, never the user's own.
 int main (int argc, char** argv)
 {
+    if (const auto exitCode = ChildMode::runIfAsked (argc, argv))
+        return *exitCode;
+
     testing::InitGoogleTest (&argc, argv);
     ScopedHome home;
     juce::ScopedJuceInitialiser_GUI juce;

@@ -15,12 +15,6 @@
 
 namespace
 {
-int permissionBitsOf (const juce::File& f)
-{
-    struct stat info {};
-    return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
-}
-
 void setPermissionBits (const juce::File& f, int bits)
 {
     ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), (mode_t) bits), 0);

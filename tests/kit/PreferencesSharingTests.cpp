@@ -5,17 +5,12 @@
 
 namespace
 {
-// Set only in the other processes of the test of processes saving at once: the file they share,
-// and the name of each one's keys.
-constexpr const char* sharedFileVariable = "QELM_SHARED_PREFERENCES_FILE";
-constexpr const char* keyPrefixVariable = "QELM_SHARED_PREFERENCES_PREFIX";
-
 // Together within the file's entry limit.
 constexpr int numProcesses = 4;
 constexpr int keysPerWriter = 60;
 
 /** Sets one key after another, each saved at once, as a window does. */
-void writeKeys (QN::PreferencesManager& store, const juce::String& prefix)
+bool writeKeys (QN::PreferencesManager& store, const juce::String& prefix)
 {
     for (int i = 0; i < keysPerWriter; ++i)
         store.getUserSettings()->setValue (prefix + juce::String (i), i);
@@ -24,7 +19,7 @@ void writeKeys (QN::PreferencesManager& store, const juce::String& prefix)
     for (int attempt = 0; attempt < 100 && ! store.saveIfNeeded(); ++attempt)
         juce::Thread::sleep (10);
 
-    EXPECT_TRUE (store.saveIfNeeded());
+    return store.saveIfNeeded();
 }
 
 void expectKeysOf (const juce::StringArray& prefixes, const juce::StringPairArray& saved)
@@ -45,12 +40,23 @@ bool waitFor (const juce::File& f, const std::function<bool()>& keepWaiting = []
     return f.exists();
 }
 
-juce::File readyFlag (const juce::File& shared, const juce::String& prefix)
+// Arguments: the user file, the prefix of the keys it writes, and the folder of the flags with
+// which the test starts all writers at once.
+const ChildMode::Registration writerChild ("preferences-writer", [] (const std::vector<std::string>& arguments)
 {
-    return shared.getParentDirectory().getSiblingFile ("ready-" + prefix);
-}
+    if (arguments.size() != 3)
+        return 2;
 
-juce::File startFlag (const juce::File& shared) { return shared.getParentDirectory().getSiblingFile ("start"); }
+    const auto prefix = juce::String::fromUTF8 (arguments[1].c_str());
+    const juce::File flags (juce::String::fromUTF8 (arguments[2].c_str()));
+    QN::PreferencesManager store ("QELM", juce::File (juce::String::fromUTF8 (arguments[0].c_str())), {});
+    store.getUserSettings();
+
+    if (! flags.getChildFile ("ready-" + prefix).create() || ! waitFor (flags.getChildFile ("start")))
+        return 3;
+
+    return writeKeys (store, prefix) ? 0 : 1;
+});
 } // namespace
 
 //==============================================================================
@@ -162,7 +168,7 @@ TEST_F (Preferences, TwoStoresSavingFromTwoThreadsLoseNothing)
         while (! go)
             std::this_thread::yield();
 
-        writeKeys (store, prefix);
+        EXPECT_TRUE (writeKeys (store, prefix));
     };
 
     std::thread one (writeWhenToldTo, std::ref (*first), "first");
@@ -175,71 +181,44 @@ TEST_F (Preferences, TwoStoresSavingFromTwoThreadsLoseNothing)
 }
 
 //==============================================================================
-// Not a test of its own: one of the other processes of the test below, which sets the variables.
-TEST (PreferencesOtherProcess, WritesItsKeysIntoTheSharedFile)
-{
-    const auto* path = std::getenv (sharedFileVariable);
-    const auto* prefix = std::getenv (keyPrefixVariable);
-
-    if (path == nullptr || prefix == nullptr)
-        GTEST_SKIP() << "runs only as another process of Preferences.ProcessesSavingAtOnceLoseNothing";
-
-    const juce::File shared (juce::String::fromUTF8 (path));
-    QN::PreferencesManager store ("QELM", shared, {});
-    store.getUserSettings();
-
-    ASSERT_TRUE (readyFlag (shared, prefix).create());
-    ASSERT_TRUE (waitFor (startFlag (shared)));
-    writeKeys (store, prefix);
-}
-
 TEST_F (Preferences, ProcessesSavingAtOnceLoseNothing)
 {
+    const auto flags = root.getChildFile ("flags");
     ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (flags.createDirectory());
 
-    juce::StringArray prefixes { "first" };
-    std::vector<std::unique_ptr<juce::ChildProcess>> others;
+    juce::StringArray prefixes;
+    std::vector<std::unique_ptr<juce::ChildProcess>> writers;
 
-    for (int i = 1; i < numProcesses; ++i)
+    for (int i = 0; i < numProcesses; ++i)
     {
-        const auto prefix = "process" + juce::String (i);
-        prefixes.add (prefix);
-        others.push_back (std::make_unique<juce::ChildProcess>());
-
-        ::setenv (sharedFileVariable, userFile.getFullPathName().toRawUTF8(), 1);
-        ::setenv (keyPrefixVariable, prefix.toRawUTF8(), 1);
-        const auto started = others.back()->start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                                                       "--gtest_filter=PreferencesOtherProcess.*" });
-        ::unsetenv (sharedFileVariable);
-        ::unsetenv (keyPrefixVariable);
-        ASSERT_TRUE (started);
+        prefixes.add ("process" + juce::String (i));
+        writers.push_back (std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE (ChildMode::start (*writers.back(), "preferences-writer",
+                                       { userFile.getFullPathName().toStdString(), prefixes[i].toStdString(),
+                                         flags.getFullPathName().toStdString() }));
     }
 
-    auto store = makeStore();
-    store->getUserSettings();
-
-    for (int i = 1; i < numProcesses; ++i)
+    for (int i = 0; i < numProcesses; ++i)
     {
-        auto& other = *others[(size_t) i - 1];
+        auto& writer = *writers[(size_t) i];
 
-        if (! waitFor (readyFlag (userFile, prefixes[i]), [&] { return other.isRunning(); }))
+        if (! waitFor (flags.getChildFile ("ready-" + prefixes[i]), [&] { return writer.isRunning(); }))
         {
-            for (auto& o : others)
-                o->kill();
+            for (auto& w : writers)
+                w->kill();
 
-            FAIL() << "another process did not start: " << other.readAllProcessOutput();
+            FAIL() << "a writer did not start: " << writer.readAllProcessOutput();
         }
     }
 
     // All begin at once.
-    ASSERT_TRUE (startFlag (userFile).create());
-    writeKeys (*store, "first");
+    ASSERT_TRUE (flags.getChildFile ("start").create());
 
-    for (auto& other : others)
+    for (auto& writer : writers)
     {
-        const auto output = other->readAllProcessOutput();
-        EXPECT_EQ (other->getExitCode(), 0u) << output;
-        EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+        const auto output = writer->readAllProcessOutput();
+        EXPECT_EQ (writer->getExitCode(), 0u) << output;
     }
 
     expectKeysOf (prefixes, readBack (userFile));

@@ -4,10 +4,19 @@
 
 #include <QN_Components/QN_Components.h>
 
+#include "common/ChildMode.h"
 #include "common/ScopedHome.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+/** The permission bits of what is at a path (a link itself, not its target), or -1. */
+inline int permissionBitsOf (const juce::File& f)
+{
+    struct stat info {};
+    return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+}
 
 /** A scratch home folder with a user file and an all-users file inside it. */
 class Preferences : public testing::Test
