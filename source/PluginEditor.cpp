@@ -8,13 +8,24 @@ namespace
 
     // Read back when nothing is stored yet, in the order of the menu's colour keys.
     const char* const customColourDefaults[] { "ff000000", "ffFFFFFF", "ff474747", "ff999999" };
+
+    /** Every key the editor and its panels store; the custom colours are one set, saved together. */
+    QN::PreferencesManager::Keys preferenceKeys()
+    {
+        const auto& colours = QN::CustomThemeMenu::colourKeys;
+        const juce::StringArray colourSet (colours.data(), (int) colours.size());
+
+        juce::StringArray own { widthKey, "theme", "fps" };
+        own.addArray (colourSet);
+        return { own, { colourSet } };
+    }
 } // namespace
 
 //==============================================================================
 QELMAudioProcessorEditor::QELMAudioProcessorEditor (QELMAudioProcessor& p)
     : AudioProcessorEditor (p),
       audioProcessor (p),
-      preferences ("QELM"),
+      preferences ("QELM", preferenceKeys()),
       topBar (p, preferences, settingsPanel),
       midSettings (p, SideSettings::Type::mid, vectorscope),
       sideSettings (p, SideSettings::Type::side, vectorscope),

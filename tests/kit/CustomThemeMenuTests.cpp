@@ -195,7 +195,7 @@ TEST_F (CustomThemeMenuTest, OneEditStoresAllFourColoursInOrderThenCallsBackOnce
     EXPECT_EQ (storedWhenCalled, (std::vector<juce::String> { "ff1a2b3c", "ffffffff", "ff474747", "ff999999" }));
 
     // A new file takes its keys in the order they were first written.
-    auto xml = juce::parseXML (preferences.getUserFile());
+    auto xml = juce::parseXML (home.getPreferencesFile());
     ASSERT_NE (xml, nullptr);
     std::vector<juce::String> keysInFile;
 

@@ -4,14 +4,13 @@
 #include <csignal>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if __has_include(<sys/sysmacros.h>)
  #include <sys/sysmacros.h>
 #endif
+
+using namespace preferences_test;
 
 namespace
 {
@@ -23,11 +22,6 @@ void setPermissionBits (const juce::File& f, int bits)
 QN::PreferencesFileFormat::Contents parse (const juce::String& text)
 {
     return QN::PreferencesFileFormat::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
-}
-
-juce::String valueEntry (const juce::String& key, const juce::String& value)
-{
-    return "<VALUE name=\"" + key + "\" val=\"" + value + "\"/>";
 }
 
 /** The kind of node at the end of a path's links (S_IFREG, S_IFIFO, ...), or -1. */
@@ -103,7 +97,6 @@ private:
 //==============================================================================
 TEST_F (Preferences, EntriesBeyondTheLimitsAreDroppedAndMarkTheFileDamaged)
 {
-    using Status = QN::PreferencesFileFormat::Contents::Status;
     constexpr auto maxEntries = QN::PreferencesFileFormat::maxEntries;
 
     juce::String many;
@@ -112,21 +105,21 @@ TEST_F (Preferences, EntriesBeyondTheLimitsAreDroppedAndMarkTheFileDamaged)
         many << valueEntry ("key" + juce::String (i), juce::String (i));
 
     const auto tooMany = parse (entries (many));
-    EXPECT_EQ (tooMany.status, Status::damaged);
+    EXPECT_FALSE (tooMany.intact);
     EXPECT_EQ (tooMany.entries.size(), maxEntries);
     EXPECT_EQ (tooMany.entries["key0"], "0");
     EXPECT_EQ (tooMany.entries[juce::String ("key") + juce::String (maxEntries - 1)], juce::String (maxEntries - 1));
 
     // A key written again and again is one entry, in any case, and its last value counts.
     const auto repeated = parse (entries (juce::String::repeatedString (valueEntry ("Theme", "3"), 2000) + valueEntry ("THEME", "4")));
-    EXPECT_EQ (repeated.status, Status::intact);
+    EXPECT_TRUE (repeated.intact);
     ASSERT_EQ (repeated.entries.size(), 1);
     EXPECT_EQ (repeated.entries.getAllKeys()[0], "Theme");
     EXPECT_EQ (repeated.entries["theme"], "4");
 
     const auto longKey = parse (entries (valueEntry (juce::String::repeatedString ("k", QN::PreferencesFileFormat::maxKeyLength + 1), "1")
                                          + valueEntry ("fps", "3")));
-    EXPECT_EQ (longKey.status, Status::damaged);
+    EXPECT_FALSE (longKey.intact);
     EXPECT_EQ (longKey.entries.size(), 1);
     EXPECT_EQ (longKey.entries["fps"], "3");
 }
@@ -142,7 +135,7 @@ TEST_F (Preferences, ValuesThatAreXmlAreStoredAsElementsWhileTheFileStaysReadabl
     EXPECT_TRUE (QN::XmlGuard::accepts (text));
 
     const auto back = parse (text);
-    EXPECT_EQ (back.status, QN::PreferencesFileFormat::Contents::Status::intact);
+    EXPECT_TRUE (back.intact);
     EXPECT_EQ (back.entries, values);
 
     // Only the value that the guard passes and that fits below its depth limit became an element.
@@ -161,7 +154,7 @@ TEST_F (Preferences, TheFrameworksBinaryFormsAreStillRead)
         userFile.getParentDirectory().deleteRecursively();
 
         {
-            auto options = QN::PreferencesManager::makeOptions ("QELM");
+            juce::PropertiesFile::Options options;
             options.storageFormat = format;
             juce::PropertiesFile written (userFile, options);
             written.setValue ("theme", 4);
@@ -184,21 +177,19 @@ TEST_F (Preferences, TheFrameworksBinaryFormsAreStillRead)
 
 TEST_F (Preferences, BinaryFilesWhoseCountCannotBeRightAreDamaged)
 {
-    using Status = QN::PreferencesFileFormat::Contents::Status;
-
     struct Case
     {
         int count;
-        Status status;
+        bool intact;
         int numEntries;
     };
 
     const Case cases[] = {
-        { 2, Status::intact, 2 },
-        { 1, Status::intact, 1 }, // as the framework reads it: the count tells where to stop
-        { 3, Status::damaged, 2 },
-        { -1, Status::damaged, 0 },
-        { std::numeric_limits<int>::min(), Status::damaged, 0 },
+        { 2, true, 2 },
+        { 1, true, 1 }, // as the framework reads it: the count tells where to stop
+        { 3, false, 2 },
+        { -1, false, 0 },
+        { std::numeric_limits<int>::min(), false, 0 },
     };
 
     for (const auto& c : cases)
@@ -212,7 +203,7 @@ TEST_F (Preferences, BinaryFilesWhoseCountCannotBeRightAreDamaged)
             file.writeString (text);
 
         const auto read = QN::PreferencesFileFormat::parse (file.getData(), file.getDataSize());
-        EXPECT_EQ (read.status, c.status);
+        EXPECT_EQ (read.intact, c.intact);
         EXPECT_EQ (read.entries.size(), c.numEntries);
     }
 }
@@ -276,7 +267,7 @@ TEST_F (Preferences, WhatIsWrittenIsReadBackWhole)
         EXPECT_EQ (written.text.length() - written.text.removeCharacters ("\n").length(), written.entries.size() + 4);
 
         const auto back = parse (written.text);
-        EXPECT_EQ (back.status, QN::PreferencesFileFormat::Contents::Status::intact);
+        EXPECT_TRUE (back.intact);
         EXPECT_EQ (back.entries, written.entries);
     }
 
@@ -292,7 +283,7 @@ TEST_F (Preferences, AFileAtTheEntryLimitStaysWholeAcrossSaves)
 
     writeFile (userFile, entries (many));
 
-    auto store = makeStore();
+    auto store = makeStore ({ { "width", "theme" }, {} });
     store->getUserSettings()->setValue ("width", 480);
     store->getUserSettings()->setValue ("theme", 3);
     EXPECT_TRUE (store->saveIfNeeded());
@@ -304,7 +295,7 @@ TEST_F (Preferences, AFileAtTheEntryLimitStaysWholeAcrossSaves)
     EXPECT_EQ (saved["theme"], "3");
     EXPECT_EQ (saved["key0"], "0");
     EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
-    EXPECT_EQ (parse (userFile.loadFileAsString()).status, QN::PreferencesFileFormat::Contents::Status::intact);
+    EXPECT_TRUE (parse (userFile.loadFileAsString()).intact);
 
     // The store holds what the file holds.
     EXPECT_FALSE (store->getUserSettings()->containsKey ("key255"));
@@ -413,9 +404,10 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
         // What the store saved is what it reads next time.
         EXPECT_EQ (makeStore()->getUserSettings()->getIntValue ("theme", 1), 5);
 
-        // Nothing is made anywhere else, and no temporary file is left behind.
-        EXPECT_EQ (filesIn (target.getParentDirectory()), std::vector<std::string> { "QELM.preferences" });
-        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
+        // The lock sits beside what is written, nothing is made anywhere else, and no temporary
+        // file is left behind.
+        EXPECT_EQ (filesIn (target.getParentDirectory()), savedFiles());
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), std::vector<std::string> { "QELM.preferences" });
 
         if (c.userFolderIsLink)
         {
@@ -497,20 +489,20 @@ TEST_F (Preferences, OnlyARegularFileIsReadOrReplaced)
         // The store goes on with what it has, and every save fails quietly and stays pending.
         settings->setValue ("theme", 5);
         EXPECT_FALSE (store->saveIfNeeded());
-        EXPECT_TRUE (settings->needsToBeSaved());
+        EXPECT_TRUE (store->needsToBeSaved());
         EXPECT_EQ (settings->getIntValue ("theme", 1), 5);
         store.reset();
 
         EXPECT_EQ (kindOf (node), c.kind);
         EXPECT_EQ (userFile.isSymbolicLink(), c.userFileIsLink);
         EXPECT_FALSE (userFile.getSiblingFile ("QELM.preferences.damaged").exists());
-        EXPECT_FALSE (QN::FileReplacement::Replacement::temporaryFileFor (node).exists());
+        EXPECT_NE (::access (QN::RegularFile::temporaryFileFor (pathOf (node)).c_str(), F_OK), 0);
     }
 }
 
 TEST_F (Preferences, AStaleTemporaryFileIsReplacedByTheNextSave)
 {
-    const auto temporary = QN::FileReplacement::Replacement::temporaryFileFor (userFile);
+    const juce::File temporary (QN::RegularFile::temporaryFileFor (pathOf (userFile)));
     const auto elsewhere = root.getChildFile ("elsewhere");
 
     struct Case

@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace preferences_test;
+
 namespace
 {
 struct Default
@@ -28,34 +30,17 @@ const Default defaults[] = {
 } // namespace
 
 //==============================================================================
-TEST_F (Preferences, StorageOptionsAreTheFixedConfiguration)
-{
-    const auto store = makeStore();
-    const auto& o = store->getStorageParameters();
-
-    EXPECT_EQ (o.applicationName, "QELM");
-    EXPECT_EQ (o.filenameSuffix, ".preferences");
-    EXPECT_EQ (o.folderName, "Quarnel");
-    EXPECT_EQ (o.osxLibrarySubFolder, "Application Support");
-    EXPECT_TRUE (o.commonToAllUsers);
-    EXPECT_TRUE (o.ignoreCaseOfKeyNames);
-    EXPECT_FALSE (o.doNotSave);
-    EXPECT_EQ (o.millisecondsBeforeSaving, 0);
-    EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
-    EXPECT_EQ (o.processLock, nullptr);
-}
-
 #if JUCE_LINUX
 TEST_F (Preferences, LinuxFilesFollowTheHomeFolderAndXdgLocations)
 {
     QN::PreferencesManager store ("QELM");
 
-    EXPECT_EQ (store.getUserFile(), home.getPreferencesFile());
-    EXPECT_EQ (store.getAllUsersFile(), juce::File ("/etc/xdg/Quarnel/QELM.preferences"));
+    EXPECT_EQ (store.getFiles().user, pathOf (home.getPreferencesFile()));
+    EXPECT_EQ (store.getFiles().allUsers, "/etc/xdg/Quarnel/QELM.preferences");
 
     store.getUserSettings()->setValue ("width", 512);
     EXPECT_TRUE (store.saveIfNeeded());
-    EXPECT_EQ (readBack (store.getUserFile())["width"], "512");
+    EXPECT_EQ (readBack (home.getPreferencesFile())["width"], "512");
 }
 #endif
 
@@ -150,7 +135,7 @@ TEST_F (Preferences, SettingTheStoredValueWritesNothing)
     settings->setValue ("theme", 4);
     settings->setValue ("THEME", "4");
     settings->setValue ("custom_theme_accent", "ff999999");
-    EXPECT_FALSE (settings->needsToBeSaved());
+    EXPECT_FALSE (store->needsToBeSaved());
     EXPECT_TRUE (store->saveIfNeeded());
     store.reset();
 
@@ -321,7 +306,7 @@ TEST_F (Preferences, FailedSaveKeepsValueAndIsRetried)
     settings->setValue ("theme", 3);
     EXPECT_EQ (settings->getIntValue ("theme", 1), 3);
     EXPECT_FALSE (store->saveIfNeeded());
-    EXPECT_TRUE (settings->needsToBeSaved());
+    EXPECT_TRUE (store->needsToBeSaved());
 
     ASSERT_TRUE (folder.deleteFile());
     settings->setValue ("fps", 1); // the next save writes every pending key
@@ -329,7 +314,7 @@ TEST_F (Preferences, FailedSaveKeepsValueAndIsRetried)
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved["theme"], "3");
     EXPECT_EQ (saved["fps"], "1");
-    EXPECT_FALSE (settings->needsToBeSaved());
+    EXPECT_FALSE (store->needsToBeSaved());
 }
 
 TEST_F (Preferences, PendingValueIsWrittenWhenTheStoreCloses)

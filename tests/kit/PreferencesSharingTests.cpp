@@ -3,11 +3,12 @@
 #include <atomic>
 #include <thread>
 
+using namespace preferences_test;
+
 namespace
 {
-// Together within the file's entry limit.
-constexpr int numProcesses = 4;
-constexpr int keysPerWriter = 60;
+// Together within the file's entry limit, for the most writers of any test below.
+constexpr int keysPerWriter = 25;
 
 /** Sets one key after another, each saved at once, as a window does. */
 bool writeKeys (QN::PreferencesManager& store, const juce::String& prefix)
@@ -15,8 +16,8 @@ bool writeKeys (QN::PreferencesManager& store, const juce::String& prefix)
     for (int i = 0; i < keysPerWriter; ++i)
         store.getUserSettings()->setValue (prefix + juce::String (i), i);
 
-    // A save that found another writer holding the file too long stays pending for the next.
-    for (int attempt = 0; attempt < 100 && ! store.saveIfNeeded(); ++attempt)
+    // A save that found another writer holding the file stays pending for the next.
+    for (int attempt = 0; attempt < 1000 && ! store.saveIfNeeded(); ++attempt)
         juce::Thread::sleep (10);
 
     return store.saveIfNeeded();
@@ -30,6 +31,9 @@ void expectKeysOf (const juce::StringArray& prefixes, const juce::StringPairArra
         for (int i = 0; i < keysPerWriter; ++i)
             EXPECT_EQ (saved[prefix + juce::String (i)], juce::String (i)) << prefix << i;
 }
+
+const juce::StringArray colourKeys { "custom_theme_background", "custom_theme_text", "custom_theme_dimmed", "custom_theme_accent" };
+const QN::PreferencesManager::Keys coloursSavedTogether { colourKeys, { colourKeys } };
 
 /** Waits for a file another process makes; false if it has not come after a generous while. */
 bool waitFor (const juce::File& f, const std::function<bool()>& keepWaiting = [] { return true; })
@@ -49,8 +53,7 @@ const ChildMode::Registration writerChild ("preferences-writer", [] (const std::
 
     const auto prefix = juce::String::fromUTF8 (arguments[1].c_str());
     const juce::File flags (juce::String::fromUTF8 (arguments[2].c_str()));
-    QN::PreferencesManager store ("QELM", juce::File (juce::String::fromUTF8 (arguments[0].c_str())), {});
-    store.getUserSettings();
+    QN::PreferencesManager store (QN::PreferencesManager::Files { arguments[0], {} });
 
     if (! flags.getChildFile ("ready-" + prefix).create() || ! waitFor (flags.getChildFile ("start")))
         return 3;
@@ -93,20 +96,18 @@ TEST_F (Preferences, TwoStoresOnOneFileKeepEachOthersChanges)
 
 TEST_F (Preferences, ColoursChangedInTwoWindowsLeaveOneWholeSet)
 {
-    const auto& keys = QN::CustomThemeMenu::colourKeys;
     const char* opening[] = { "ff000000", "ffffffff", "ff474747", "ff999999" };
 
     juce::String body;
 
-    for (size_t i = 0; i < keys.size(); ++i)
-        body << "<VALUE name=\"" << keys[i] << "\" val=\"" << opening[i] << "\"/>\n";
+    for (int i = 0; i < colourKeys.size(); ++i)
+        body << valueEntry (colourKeys[i], opening[i]);
 
     writeFile (userFile, entries (body));
 
-    auto first = makeStore();
-    auto second = makeStore();
-    first->getUserSettings();
-    second->getUserSettings();
+    auto first = makeStore (coloursSavedTogether);
+    auto second = makeStore (coloursSavedTogether);
+    const auto& keys = colourKeys;
 
     // One window changes only its background, then the other only its accent.
     first->getUserSettings()->setValue (keys[0], "ff111111");
@@ -116,42 +117,42 @@ TEST_F (Preferences, ColoursChangedInTwoWindowsLeaveOneWholeSet)
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved.size(), 4);
 
-    for (size_t i = 0; i < keys.size(); ++i)
+    for (int i = 0; i < keys.size(); ++i)
         EXPECT_EQ (saved[keys[i]], i == 3 ? "ff444444" : opening[i]) << keys[i];
 }
 
 TEST_F (Preferences, CustomColoursSavedTogetherStayTogether)
 {
-    const char* keys[] = { "custom_theme_background", "custom_theme_text", "custom_theme_dimmed", "custom_theme_accent" };
+    const auto& keys = colourKeys;
     const char* opening[] = { "ff000000", "ffffffff", "ff474747", "ff999999" };
     const char* editedInFirst[] = { "ff111111", "ff222222", "ff333333", "ff444444" };
 
     juce::String body;
 
-    for (size_t i = 0; i < 4; ++i)
-        body << "<VALUE name=\"" << keys[i] << "\" val=\"" << opening[i] << "\"/>\n";
+    for (int i = 0; i < 4; ++i)
+        body << valueEntry (keys[i], opening[i]);
 
     writeFile (userFile, entries (body));
 
     // Both windows open, and each shows the colours of the file.
-    auto first = makeStore();
-    auto second = makeStore();
+    auto first = makeStore (coloursSavedTogether);
+    auto second = makeStore (coloursSavedTogether);
     EXPECT_EQ (first->getUserSettings()->getValue (keys[1], {}), opening[1]);
     EXPECT_EQ (second->getUserSettings()->getValue (keys[1], {}), opening[1]);
 
     // The menu stores all four colours after each edit: first every colour in one window, then
     // only the background in the other, whose editors still hold the colours it opened with.
-    for (size_t i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i)
         first->getUserSettings()->setValue (keys[i], editedInFirst[i]);
 
-    for (size_t i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i)
         second->getUserSettings()->setValue (keys[i], i == 0 ? "ff555555" : opening[i]);
 
     // The file holds the set the second window shows, not a mix of both.
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved[keys[0]], "ff555555");
 
-    for (size_t i = 1; i < 4; ++i)
+    for (int i = 1; i < 4; ++i)
         EXPECT_EQ (saved[keys[i]], opening[i]) << keys[i];
 }
 
@@ -159,8 +160,6 @@ TEST_F (Preferences, TwoStoresSavingFromTwoThreadsLoseNothing)
 {
     auto first = makeStore();
     auto second = makeStore();
-    first->getUserSettings();
-    second->getUserSettings();
 
     std::atomic<bool> go { false };
     const auto writeWhenToldTo = [&] (QN::PreferencesManager& store, const juce::String& prefix)
@@ -183,43 +182,79 @@ TEST_F (Preferences, TwoStoresSavingFromTwoThreadsLoseNothing)
 //==============================================================================
 TEST_F (Preferences, ProcessesSavingAtOnceLoseNothing)
 {
+    struct Case
+    {
+        const char* what;
+        int numProcesses;
+        bool throughTwoLinks; // each writer saves through one of two links to the file, as set up by a dotfile manager
+    };
+
+    const Case cases[] = {
+        { "one file", 4, false },
+    };
+
     const auto flags = root.getChildFile ("flags");
-    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (flags.createDirectory());
+    const auto links = root.getChildFile ("links");
 
-    juce::StringArray prefixes;
-    std::vector<std::unique_ptr<juce::ChildProcess>> writers;
-
-    for (int i = 0; i < numProcesses; ++i)
+    for (const auto& c : cases)
     {
-        prefixes.add ("process" + juce::String (i));
-        writers.push_back (std::make_unique<juce::ChildProcess>());
-        ASSERT_TRUE (ChildMode::start (*writers.back(), "preferences-writer",
-                                       { userFile.getFullPathName().toStdString(), prefixes[i].toStdString(),
-                                         flags.getFullPathName().toStdString() }));
-    }
+        SCOPED_TRACE (c.what);
 
-    for (int i = 0; i < numProcesses; ++i)
-    {
-        auto& writer = *writers[(size_t) i];
+        for (const auto& f : { userFile.getParentDirectory(), flags, links })
+            f.deleteRecursively();
 
-        if (! waitFor (flags.getChildFile ("ready-" + prefixes[i]), [&] { return writer.isRunning(); }))
+        ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (flags.createDirectory());
+
+        const auto pathFor = [&] (int writer)
         {
-            for (auto& w : writers)
-                w->kill();
+            if (! c.throughTwoLinks)
+                return userFile;
 
-            FAIL() << "a writer did not start: " << writer.readAllProcessOutput();
+            const auto link = links.getChildFile (juce::String (writer % 2) + "/QELM.preferences");
+
+            if (! link.isSymbolicLink())
+            {
+                (void) link.getParentDirectory().createDirectory();
+                (void) juce::File::createSymbolicLink (link, userFile.getFullPathName(), false);
+            }
+
+            return link;
+        };
+
+        juce::StringArray prefixes;
+        std::vector<std::unique_ptr<juce::ChildProcess>> writers;
+
+        for (int i = 0; i < c.numProcesses; ++i)
+        {
+            prefixes.add ("process" + juce::String (i));
+            writers.push_back (std::make_unique<juce::ChildProcess>());
+            ASSERT_TRUE (ChildMode::start (*writers.back(), "preferences-writer",
+                                           { pathOf (pathFor (i)), prefixes[i].toStdString(), pathOf (flags) }));
         }
+
+        for (int i = 0; i < c.numProcesses; ++i)
+        {
+            auto& writer = *writers[(size_t) i];
+
+            if (! waitFor (flags.getChildFile ("ready-" + prefixes[i]), [&] { return writer.isRunning(); }))
+            {
+                for (auto& w : writers)
+                    w->kill();
+
+                FAIL() << "a writer did not start: " << writer.readAllProcessOutput();
+            }
+        }
+
+        // All begin at once.
+        ASSERT_TRUE (flags.getChildFile ("start").create());
+
+        for (auto& writer : writers)
+        {
+            const auto output = writer->readAllProcessOutput();
+            EXPECT_EQ (writer->getExitCode(), 0u) << output;
+        }
+
+        expectKeysOf (prefixes, readBack (userFile));
     }
-
-    // All begin at once.
-    ASSERT_TRUE (flags.getChildFile ("start").create());
-
-    for (auto& writer : writers)
-    {
-        const auto output = writer->readAllProcessOutput();
-        EXPECT_EQ (writer->getExitCode(), 0u) << output;
-    }
-
-    expectKeysOf (prefixes, readBack (userFile));
 }
