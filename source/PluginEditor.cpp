@@ -12,10 +12,10 @@ namespace
     /** Every key the editor and its panels store; the custom colours are one set, saved together. */
     QN::PreferencesManager::Keys preferenceKeys()
     {
-        const auto& colours = QN::CustomThemeMenu::colourKeys;
+        const auto& colours = SettingsPanel::customColourKeys;
         const juce::StringArray colourSet (colours.data(), (int) colours.size());
 
-        juce::StringArray own { widthKey, "theme", "fps" };
+        juce::StringArray own { widthKey, SettingsPanel::themeKey, SettingsPanel::fpsKey };
         own.addArray (colourSet);
         return { own, { colourSet } };
     }
@@ -197,7 +197,7 @@ QN::CustomThemeMenu::ColourSet QELMAudioProcessorEditor::updateCustomTheme()
 
     for (size_t i = 0; i < colours.size(); ++i)
     {
-        const auto text = preferences.getUserSettings()->getValue (QN::CustomThemeMenu::colourKeys[i],
+        const auto text = preferences.getUserSettings()->getValue (SettingsPanel::customColourKeys[i],
                                                                    customColourDefaults[i]);
         colours[i] = QN::colourFromStoredText (text);
     }

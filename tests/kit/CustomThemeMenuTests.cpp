@@ -35,7 +35,8 @@ protected:
     QN::PreferencesManager preferences { "QELM" };
     int calls = 0;
     std::function<void()> onChanged = [this] { ++calls; };
-    CustomThemeMenu menu { 6.0f, 6.0f, 40.0f, 60.0f, preferences, [this] { onChanged(); }, true };
+    CustomThemeMenu menu { 6.0f, 6.0f, 40.0f, 60.0f, preferences,
+                           { colourKeys[0], colourKeys[1], colourKeys[2], colourKeys[3] }, [this] { onChanged(); }, true };
 };
 
 //==============================================================================
