@@ -24,6 +24,11 @@ QN::PreferencesFileFormat::Contents parse (const juce::String& text)
     return QN::PreferencesFileFormat::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
+QN::PreferencesFileFormat::Contents parse (const std::string& bytes)
+{
+    return QN::PreferencesFileFormat::parse (bytes.data(), bytes.size());
+}
+
 /** The kind of node at the end of a path's links (S_IFREG, S_IFIFO, ...), or -1. */
 int kindOf (const juce::File& f)
 {
@@ -413,6 +418,70 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
         {
             EXPECT_FALSE (dotfiles.exists());
         }
+    }
+}
+
+TEST_F (Preferences, ALongChainOfLinksReadsWhatItSaves)
+{
+    // Each link leads through a linked folder to the next: the system counts those folders' links
+    // too and would give up halfway, while the links to the file itself stay well within its limit.
+    constexpr int numLinks = 25;
+    const auto real = [this] (int i) { return root.getChildFile ("real" + juce::String (i)); };
+    const auto linked = [this] (int i) { return root.getChildFile ("linked" + juce::String (i)); };
+
+    for (int i = 0; i <= numLinks; ++i)
+    {
+        ASSERT_TRUE (real (i).createDirectory());
+        ASSERT_TRUE (juce::File::createSymbolicLink (linked (i), real (i).getFullPathName(), false));
+
+        if (i < numLinks)
+        {
+            ASSERT_TRUE (juce::File::createSymbolicLink (real (i).getChildFile ("QELM.preferences"),
+                                                         linked (i + 1).getChildFile ("QELM.preferences").getFullPathName(), false));
+        }
+    }
+
+    const auto target = real (numLinks).getChildFile ("QELM.preferences");
+    const auto start = linked (0).getChildFile ("QELM.preferences");
+    writeFile (target, entries (valueEntry ("width", "480")));
+
+    {
+        auto store = makeStoreOn (start);
+        EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), 480);
+        store->getUserSettings()->setValue ("theme", 5);
+        EXPECT_TRUE (store->saveIfNeeded());
+    }
+
+    EXPECT_EQ (readBack (target)["theme"], "5");
+    EXPECT_EQ (makeStoreOn (start)->getUserSettings()->getIntValue ("theme", 1), 5);
+}
+
+TEST_F (Preferences, DanglingLinksWhoseNamesAreNotUtf8SaveWhereTheyPoint)
+{
+    // Latin-1 names, and a byte that is no text in any encoding.
+    const char* const linkTexts[] = { "gone\xe9x/prefs.xml", "sub/\xff/prefs.xml", "gone/p\xe9x" };
+    const auto folder = pathOf (userFile.getParentDirectory());
+
+    for (const auto* linkText : linkTexts)
+    {
+        SCOPED_TRACE (juce::String (juce::CharPointer_UTF8 (linkText)).quoted());
+        std::filesystem::remove_all (folder);
+        ASSERT_TRUE (std::filesystem::create_directories (folder));
+        ASSERT_EQ (::symlink (linkText, pathOf (userFile).c_str()), 0);
+
+        {
+            auto store = makeStore();
+            store->getUserSettings()->setValue ("theme", 5);
+            EXPECT_TRUE (store->saveIfNeeded());
+        }
+
+        const auto target = folder + "/" + linkText;
+        const auto saved = parse (bytesAt (target));
+        EXPECT_EQ (saved.entries["theme"], "5");
+        EXPECT_TRUE (S_ISREG (statusOf (QN::RegularFile::Lock::fileFor (target)).st_mode));
+
+        // What the store saved is what it reads next time.
+        EXPECT_EQ (makeStore()->getUserSettings()->getIntValue ("theme", 1), 5);
     }
 }
 

@@ -44,6 +44,56 @@ TEST_F (Preferences, LinuxFilesFollowTheHomeFolderAndXdgLocations)
 }
 #endif
 
+TEST_F (Preferences, AHomeThatIsNoAbsolutePathKeepsTheStoreInMemory)
+{
+    // The framework's own lookup of the home folder recurses without end on the first two.
+    const char* const homes[] = { "~", "~/x", "", "relative", nullptr };
+
+    for (const auto* value : homes)
+    {
+        SCOPED_TRACE (value != nullptr ? value : "no HOME at all");
+        ASSERT_EQ (value != nullptr ? ::setenv ("HOME", value, 1) : ::unsetenv ("HOME"), 0);
+
+        QN::PreferencesManager store ("QELM");
+        EXPECT_EQ (store.getFiles().user, "");
+
+        store.getUserSettings()->setValue ("width", 512);
+        EXPECT_TRUE (store.saveIfNeeded());
+        EXPECT_FALSE (store.needsToBeSaved());
+        EXPECT_EQ (store.getUserSettings()->getIntValue ("width", 400), 512);
+    }
+
+    // Nothing was made relative to the working folder.
+    for (const auto* made : { "~", "relative", ".config" })
+        EXPECT_NE (::access (made, F_OK), 0) << made;
+}
+
+TEST_F (Preferences, AHomeFolderNamedInLatin1IsReadAndWritten)
+{
+    // "Jos\xe9" as an older system names it: the byte is no UTF-8.
+    const auto homeFolder = pathOf (root) + "/Jos\xe9";
+    const auto folder = homeFolder + "/.config/Quarnel";
+    const auto file = folder + "/QELM.preferences";
+    ASSERT_TRUE (std::filesystem::create_directories (folder));
+    writeBytesAt (file, entries (valueEntry ("width", "480")).toStdString());
+    ASSERT_EQ (::setenv ("HOME", homeFolder.c_str(), 1), 0);
+
+    {
+        QN::PreferencesManager store ("QELM");
+        EXPECT_EQ (store.getFiles().user, file);
+        EXPECT_EQ (store.getUserSettings()->getIntValue ("width", 400), 480);
+        store.getUserSettings()->setValue ("theme", 5);
+        EXPECT_TRUE (store.saveIfNeeded());
+    }
+
+    const auto saved = bytesAt (file);
+    const auto back = QN::PreferencesFileFormat::parse (saved.data(), saved.size());
+    EXPECT_TRUE (back.intact);
+    EXPECT_EQ (back.entries["width"], "480");
+    EXPECT_EQ (back.entries["theme"], "5");
+    EXPECT_TRUE (S_ISREG (statusOf (QN::RegularFile::Lock::fileFor (file)).st_mode));
+}
+
 TEST_F (Preferences, FirstStartReadsDefaultsAndCreatesFolderAtFirstWrite)
 {
     auto store = makeStore();
