@@ -191,6 +191,7 @@ TEST_F (Preferences, ProcessesSavingAtOnceLoseNothing)
 
     const Case cases[] = {
         { "one file", 4, false },
+        { "two links to one file", 6, true },
     };
 
     const auto flags = root.getChildFile ("flags");
