@@ -485,6 +485,169 @@ TEST_F (Preferences, DanglingLinksWhoseNamesAreNotUtf8SaveWhereTheyPoint)
     }
 }
 
+TEST_F (Preferences, ALinkInAStickyFolderThatAllMayWriteIsFollowedOnlyIfTheUsersOrTheFoldersOwners)
+{
+    // Where another account can plant the user's file as a link, the link must not lead the
+    // store to a private file of the user's.
+    struct Case
+    {
+        const char* what;
+        uid_t linkOwner;
+        bool followed;
+    };
+
+    const Case cases[] = {
+        { "the user's own link", ::geteuid(), true },
+        { "the folder owner's link", thirdAccount, true },
+        { "another account's link", otherAccount, false },
+    };
+
+    const auto shared = root.getChildFile ("shared");
+    const auto privateFile = root.getChildFile ("private/QELM.preferences");
+    const auto link = shared.getChildFile ("QELM.preferences");
+    const auto original = entries (valueEntry ("width", "480"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (! isRoot() && c.linkOwner != ::geteuid())
+            continue; // only the superuser can make another account's link
+
+        for (const auto& f : { shared, privateFile.getParentDirectory() })
+            f.deleteRecursively();
+
+        writeFile (privateFile, original);
+        setPermissionBits (privateFile, 0600);
+        ASSERT_TRUE (shared.createDirectory());
+        ASSERT_TRUE (juce::File::createSymbolicLink (link, privateFile.getFullPathName(), false));
+        setPermissionBits (shared, 01777);
+
+        if (isRoot())
+        {
+            giveTo (pathOf (shared), thirdAccount);
+            giveTo (pathOf (link), c.linkOwner);
+        }
+
+        {
+            auto store = makeStoreOn (link);
+            EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), c.followed ? 480 : 400);
+            store->getUserSettings()->setValue ("theme", 5);
+            EXPECT_EQ (store->saveIfNeeded(), c.followed);
+        }
+
+        EXPECT_EQ (readBack (privateFile)["theme"], c.followed ? "5" : "");
+
+        if (! c.followed)
+        {
+            EXPECT_EQ (privateFile.loadFileAsString(), original);
+        }
+
+        EXPECT_EQ (filesIn (shared), std::vector<std::string> { "QELM.preferences" });
+    }
+}
+
+TEST_F (Preferences, TheNewFileKeepsTheOwnerAndGroupThatTheUserMaySet)
+{
+    struct Case
+    {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        int bits;
+    };
+
+    // A group of the user's other than the first, where the user has one.
+    std::vector<gid_t> groups ((size_t) juce::jmax (0, ::getgroups (0, nullptr)));
+    groups.resize ((size_t) juce::jmax (0, ::getgroups ((int) groups.size(), groups.data())));
+    const auto other = std::find_if (groups.begin(), groups.end(), [] (gid_t g) { return g != ::getegid(); });
+    const std::optional<gid_t> sharedGroup = isRoot() ? std::optional<gid_t> (3000)
+                                                      : (other != groups.end() ? std::optional<gid_t> (*other) : std::nullopt);
+
+    const Case cases[] = {
+        { "the user's file, shared with a group", ::geteuid(), sharedGroup.value_or (0), 0660 },
+        { "another account's file, saved by the superuser under sudo -E", userWhenRoot, 3000, 0640 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if ((! isRoot() && c.owner != ::geteuid()) || ! sharedGroup.has_value())
+            continue; // nothing the system lets this account set up
+
+        userFile.getParentDirectory().deleteRecursively();
+        writeFile (userFile, entries (valueEntry ("width", "480")));
+        ASSERT_EQ (::lchown (pathOf (userFile).c_str(), c.owner, c.group), 0);
+        setPermissionBits (userFile, c.bits);
+
+        makeStore()->getUserSettings()->setValue ("theme", 5);
+
+        const auto saved = statusOf (pathOf (userFile));
+        EXPECT_EQ (saved.st_uid, c.owner);
+        EXPECT_EQ (saved.st_gid, c.group);
+        EXPECT_EQ ((int) (saved.st_mode & 0777), c.bits);
+        EXPECT_EQ (readBack (userFile)["theme"], "5");
+    }
+}
+
+TEST_F (Preferences, TextMarkedAsUtf16IsReadWholeWithCharactersBeyondTheBasicPlane)
+{
+    // An accented letter, and a note that UTF-16 writes as a pair of surrogates.
+    const auto note = juce::String::fromUTF8 ("caf\xc3\xa9 \xf0\x9f\x8e\xb5");
+    const auto text = entries (valueEntry ("width", "480") + valueEntry ("note", note));
+
+    const auto utf16 = [&text] (bool bigEndian)
+    {
+        std::string bytes;
+        const auto addUnit = [&] (juce::uint32 unit)
+        {
+            const char high = (char) (unit >> 8), low = (char) (unit & 0xff);
+            bytes += bigEndian ? std::string { high, low } : std::string { low, high };
+        };
+
+        addUnit (0xfeff);
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = (juce::uint32) p.getAndAdvance();
+
+            if (c < 0x10000)
+            {
+                addUnit (c);
+            }
+            else
+            {
+                addUnit (0xd800 + ((c - 0x10000) >> 10));
+                addUnit (0xdc00 + ((c - 0x10000) & 0x3ff));
+            }
+        }
+
+        return bytes;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+
+    const Case cases[] = {
+        { "UTF-16, little-endian", utf16 (false) },
+        { "UTF-16, big-endian", utf16 (true) },
+        { "UTF-8 with a byte-order mark", "\xef\xbb\xbf" + text.toStdString() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto read = parse (c.bytes);
+        EXPECT_TRUE (read.intact);
+        EXPECT_EQ (read.entries["width"], "480");
+        EXPECT_EQ (read.entries["note"], note);
+    }
+}
+
 TEST_F (Preferences, OnlyARegularFileIsReadOrReplaced)
 {
     struct Case
@@ -624,20 +787,49 @@ TEST_F (Preferences, LinkLoopReadsDefaultsAndFailsToSaveWithoutHanging)
     EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
 }
 
-TEST_F (Preferences, PrivateFileStaysPrivateAndSoDoesItsDamagedCopy)
+TEST_F (Preferences, ADamagedFileIsKeptAsideBesideItselfAndPrivate)
 {
+    struct Case
+    {
+        const char* what;
+        int bits;
+        bool throughLink;
+    };
+
+    const Case cases[] = {
+        { "a private file", 0600, false },
+        { "a file that all may read, through a link in another folder", 0644, true },
+    };
+
     const auto damaged = entries (valueEntry ("width", "480")).dropLastCharacters (14);
-    writeFile (userFile, damaged);
-    setPermissionBits (userFile, 0600);
+    const auto target = root.getChildFile ("dotfiles/QELM.preferences");
 
-    auto store = makeStore();
-    store->getUserSettings()->setValue ("theme", 5);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
 
-    const auto backup = userFile.getSiblingFile ("QELM.preferences.damaged");
-    EXPECT_EQ (backup.loadFileAsString(), damaged);
-    EXPECT_EQ (permissionBitsOf (backup), 0600);
-    EXPECT_EQ (permissionBitsOf (userFile), 0600);
-    EXPECT_EQ (readBack (userFile)["width"], "480");
+        for (const auto& f : { userFile.getParentDirectory(), target.getParentDirectory() })
+            f.deleteRecursively();
+
+        const auto read = c.throughLink ? target : userFile;
+        writeFile (read, damaged);
+        setPermissionBits (read, c.bits);
+
+        if (c.throughLink)
+        {
+            ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+            ASSERT_TRUE (juce::File::createSymbolicLink (userFile, target.getFullPathName(), false));
+        }
+
+        makeStore()->getUserSettings()->setValue ("theme", 5);
+
+        const auto backup = read.getSiblingFile ("QELM.preferences.damaged");
+        EXPECT_EQ (backup.loadFileAsString(), damaged);
+        EXPECT_EQ (permissionBitsOf (backup), 0600);
+        EXPECT_EQ (permissionBitsOf (read), c.bits);
+        EXPECT_EQ (readBack (read)["width"], "480");
+        EXPECT_EQ (filesIn (read.getParentDirectory()), savedFiles ({ "QELM.preferences.damaged" }));
+    }
 }
 
 TEST_F (Preferences, ADamagedFileIsKeptAsideOnlyByTheSaveThatReplacesIt)

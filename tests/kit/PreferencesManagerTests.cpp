@@ -257,6 +257,11 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         { "stray quote", text (entries (width + "<VALUE \">" + juce::String::repeatedString ("<b>", 100) + "\">" + theme)),
           { { "width", "555" }, { "theme", "7" } } },
         { "commented entry", text (entries (width + "<!-- " + theme + " -->") + "<"), { { "width", "555" } } },
+        { "entries in a CDATA section", text (entries (width + "<a><![CDATA[</VALUE><VALUE name=\"width\" val=\"1\"/>]]></a>") + "<"),
+          { { "width", "555" } } },
+        { "entries in a CDATA section of a value",
+          text (entries (width + "<VALUE name=\"x\"><![CDATA[</VALUE><VALUE name=\"width\" val=\"1\"/>]]></VALUE>") + "<"),
+          { { "width", "555" }, { "x", "&lt;/VALUE&gt;&lt;VALUE name=&quot;width&quot; val=&quot;1&quot;/&gt;" } } },
         { "past the size limit", text (entries (width + "<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("x", 2 * maxBytes) + "\"/>" + theme)),
           { { "width", "555" } } },
     };
