@@ -1,10 +1,7 @@
 #include "PreferencesTestSupport.h"
 
 #include <atomic>
-#include <csignal>
 #include <thread>
-
-#include <sys/resource.h>
 
 #if __has_include(<sys/sysmacros.h>)
  #include <sys/sysmacros.h>
@@ -74,29 +71,6 @@ private:
     std::thread thread;
 };
 
-/** Makes every write past a few bytes fail, as a full disk would, while it lives. */
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t maxBytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        auto limit = previous;
-        limit.rlim_cur = maxBytes;
-        ::setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~FileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 } // namespace
 
 //==============================================================================

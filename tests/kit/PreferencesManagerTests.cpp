@@ -2,10 +2,6 @@
 
 #include "PreferencesTestSupport.h"
 
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
-
 using namespace preferences_test;
 
 namespace
@@ -394,21 +390,12 @@ TEST_F (Preferences, FullDiskLeavesTheOldFileWholeUntilTheRetry)
     auto store = makeStore();
     auto* settings = store->getUserSettings();
 
-    // A file-size limit makes every write past a few bytes fail as a full disk would.
-    rlimit oldLimit {};
-    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &oldLimit), 0);
-    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit tiny = oldLimit;
-    tiny.rlim_cur = 16;
-    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &tiny), 0);
+    {
+        const FileSizeLimit full (16);
+        settings->setValue ("fps", 3);
+        EXPECT_FALSE (store->saveIfNeeded());
+    }
 
-    settings->setValue ("fps", 3);
-    const auto savedWhileFull = store->saveIfNeeded();
-
-    ::setrlimit (RLIMIT_FSIZE, &oldLimit);
-    std::signal (SIGXFSZ, oldHandler);
-
-    EXPECT_FALSE (savedWhileFull);
     EXPECT_EQ (userFile.loadFileAsString(), original);
     EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
 

@@ -7,9 +7,11 @@
 #include "common/ChildMode.h"
 #include "common/ScopedHome.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -70,6 +72,30 @@ inline void writeBytesAt (const std::string& path, const std::string& bytes, mod
     ::close (fd);
     ASSERT_EQ (::chmod (path.c_str(), mode), 0);
 }
+
+/** Makes every write past a few bytes fail, as a full disk would, while it lives. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t maxBytes)
+    {
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        auto limit = previous;
+        limit.rlim_cur = maxBytes;
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
 
 inline void giveTo (const std::string& path, uid_t owner)
 {
@@ -137,10 +163,10 @@ inline std::vector<std::string> filesIn (const juce::File& folder)
 }
 
 /** What a folder holds after saves of the file named there: the file and the lock beside it. */
-inline std::vector<std::string> savedFiles (std::vector<std::string> others = {}, const std::string& name = "QELM.preferences")
+inline std::vector<std::string> savedFiles (std::vector<std::string> others = {})
 {
-    others.push_back (name);
-    others.push_back (name + ".lock");
+    others.push_back ("QELM.preferences");
+    others.push_back ("QELM.preferences.lock");
     std::sort (others.begin(), others.end());
     return others;
 }
