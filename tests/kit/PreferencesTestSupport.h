@@ -31,22 +31,20 @@ inline uid_t savingUser() { return isRoot() ? userWhenRoot : ::geteuid(); }
 
 inline std::string pathOf (const juce::File& f) { return f.getFullPathName().toStdString(); }
 
+/** What the system tells of the node at a path (a link itself, not its target); all zero for none. */
 inline struct stat statusOf (const std::string& path)
 {
     struct stat info {};
-    info.st_mode = 0;
     (void) ::lstat (path.c_str(), &info);
     return info;
 }
 
 /** The permission bits of what is at a path (a link itself, not its target), or -1. */
-inline int permissionBitsOf (const std::string& path)
+inline int permissionBitsOf (const juce::File& f)
 {
     struct stat info {};
-    return ::lstat (path.c_str(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+    return ::lstat (pathOf (f).c_str(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
 }
-
-inline int permissionBitsOf (const juce::File& f) { return permissionBitsOf (pathOf (f)); }
 
 /** The bytes at a path, or an empty string. */
 inline std::string bytesAt (const std::string& path)
