@@ -157,8 +157,8 @@ namespace PreferencesFileFormatDetail
     }
 
     /** The text of a file that starts with a UTF-16 byte-order mark, as UTF-8. A pair of
-        surrogates is the one character it stands for; a lone one stays as it is, for the guard
-        to refuse.
+        surrogates is the one character it stands for (juce::String::createStringFromData takes
+        each unit alone); a lone one stays as it is, for the guard to refuse.
     */
     void decodeUtf16 (Cursor p, Cursor end, juce::MemoryOutputStream& utf8)
     {

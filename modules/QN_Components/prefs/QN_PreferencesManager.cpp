@@ -30,7 +30,7 @@ PreferencesManager::Files PreferencesManager::defaultFiles (const juce::String& 
     const std::string inHome = "/.config/" + name, shared = "/etc/xdg/" + name;
    #endif
 
-    // The framework's own lookup of the home folder recurses without end on some such values.
+    // juce::File::getSpecialLocation (userHomeDirectory) recurses without end on some such values.
     if (home == nullptr || home[0] != '/')
         return { {}, shared };
 
