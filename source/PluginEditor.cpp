@@ -7,13 +7,24 @@ namespace
 
     // Read back when nothing is stored yet, in the order of the menu's colour keys.
     const char* const customColourDefaults[] { "ff000000", "ffFFFFFF", "ff474747", "ff999999" };
+
+    /** Every key the editor and its panels store; the custom colours are one set, saved together. */
+    QN::PreferencesManager::Keys preferenceKeys()
+    {
+        const auto& colours = SettingsPanel::customColourKeys;
+        const juce::StringArray colourSet (colours.data(), (int) colours.size());
+
+        juce::StringArray own { widthKey, SettingsPanel::themeKey, SettingsPanel::fpsKey };
+        own.addArray (colourSet);
+        return { own, { colourSet } };
+    }
 } // namespace
 
 //==============================================================================
 QELMAudioProcessorEditor::QELMAudioProcessorEditor (QELMAudioProcessor& p)
     : AudioProcessorEditor (p),
       audioProcessor (p),
-      preferences ("QELM"),
+      preferences ("QELM", preferenceKeys()),
       topBar (p, preferences, settingsPanel, lineWidths),
       midSettings (p, SideSettings::Type::mid, vectorscope, lineWidths),
       sideSettings (p, SideSettings::Type::side, vectorscope, lineWidths),
@@ -184,7 +195,7 @@ QN::CustomThemeMenu::ColourSet QELMAudioProcessorEditor::updateCustomTheme()
 
     for (size_t i = 0; i < colours.size(); ++i)
     {
-        const auto text = preferences.getUserSettings()->getValue (QN::CustomThemeMenu::colourKeys[i],
+        const auto text = preferences.getUserSettings()->getValue (SettingsPanel::customColourKeys[i],
                                                                    customColourDefaults[i]);
         colours[i] = QN::colourFromStoredText (text);
     }

@@ -9,19 +9,9 @@ juce::Rectangle<int> shrunk (juce::Rectangle<int> r, int dx, int dy) noexcept
              juce::jmax (0, r.getWidth() - 2 * dx), juce::jmax (0, r.getHeight() - 2 * dy) };
 }
 
-int readStoredId (QN::PreferencesManager& preferences, const char* key, int defaultId)
-{
-    if (auto* settings = preferences.getUserSettings())
-        return settings->getIntValue (key, defaultId);
-
-    return defaultId;
-}
-
 void storeId (QN::PreferencesManager& preferences, const char* key, int id)
 {
-    if (auto* settings = preferences.getUserSettings())
-        settings->setValue (key, id);
-
+    preferences.getUserSettings()->setValue (key, id);
     preferences.saveIfNeeded();
 }
 
@@ -40,7 +30,9 @@ SettingsPanel::SettingsPanel (QELMAudioProcessor& processorToUse,
                               QN::PreferencesManager& preferencesToUse,
                               std::function<void()> onCustomThemeChanged)
     : OverlayPanel (6.0f, 6.0f),
-      customThemeMenu (6.0f, 6.0f, 40.0f, 60.0f, preferencesToUse, std::move (onCustomThemeChanged), true),
+      customThemeMenu (6.0f, 6.0f, 40.0f, 60.0f, preferencesToUse,
+                       { customColourKeys[0], customColourKeys[1], customColourKeys[2], customColourKeys[3] },
+                       std::move (onCustomThemeChanged), true),
       audioProcessor (processorToUse),
       preferences (preferencesToUse),
       logo (versionCheckAddress())
@@ -60,7 +52,7 @@ SettingsPanel::SettingsPanel (QELMAudioProcessor& processorToUse,
     themeBox.setLookAndFeel (&themeBoxLook);
     themeBox.onChange = [this] { themeChanged(); };
     // Applied by the asynchronous notice, once the owner has finished building around the panel.
-    themeBox.setSelectedId (readStoredId (preferences, "theme", 1), juce::sendNotificationAsync);
+    themeBox.setSelectedId (preferences.getUserSettings()->getIntValue (themeKey, 1), juce::sendNotificationAsync);
     addAndMakeVisible (themeBox);
 
     guiLabel.setText ("GUI", juce::dontSendNotification);
@@ -73,7 +65,7 @@ SettingsPanel::SettingsPanel (QELMAudioProcessor& processorToUse,
 
     fpsBox.setLookAndFeel (&fpsBoxLook);
     fpsBox.onChange = [this] { fpsChanged(); };
-    fpsBox.setSelectedId (readStoredId (preferences, "fps", 2), juce::sendNotificationAsync);
+    fpsBox.setSelectedId (preferences.getUserSettings()->getIntValue (fpsKey, 2), juce::sendNotificationAsync);
     addAndMakeVisible (fpsBox);
 
     fpsLabel.setText ("FPS", juce::dontSendNotification);
@@ -103,7 +95,7 @@ SettingsPanel::~SettingsPanel() = default;
 void SettingsPanel::themeChanged()
 {
     const auto id = themeBox.getSelectedId();
-    storeId (preferences, "theme", id);
+    storeId (preferences, themeKey, id);
 
     // An id that names no theme (a hand-edited file) must never become an index.
     auto& themeManager = audioProcessor.themeManager;
@@ -124,7 +116,7 @@ void SettingsPanel::themeChanged()
 void SettingsPanel::fpsChanged()
 {
     const auto id = fpsBox.getSelectedId();
-    storeId (preferences, "fps", id);
+    storeId (preferences, fpsKey, id);
 
     if (id >= 1 && id <= (int) fpsOptions.size())
         fps = fpsOptions[(size_t) id - 1];

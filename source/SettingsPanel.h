@@ -24,6 +24,12 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The preference keys this panel and its custom-theme menu store. */
+    static constexpr const char* themeKey = "theme";
+    static constexpr const char* fpsKey = "fps";
+    static constexpr std::array<const char*, 4> customColourKeys { "custom_theme_background", "custom_theme_text",
+                                                                   "custom_theme_dimmed", "custom_theme_accent" };
+
     //==============================================================================
     int fps = 60;
     QN::CustomThemeMenu customThemeMenu;

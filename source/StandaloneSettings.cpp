@@ -66,19 +66,19 @@ bool isSafeText (const juce::MemoryBlock& bytes)
 }
 
 /** Moves the file, or the link, at the path to the next free name for a copy kept aside. */
-bool moveAside (const juce::File& settings)
+bool moveAside (const std::string& settings)
 {
     // The kit's keepAside() claims the name by making an empty file there, never over anything;
     // rename() then puts the settings in its place whole, without opening them.
-    const auto aside = QN::FileReplacement::keepAside (juce::MemoryBlock(), std::nullopt, settings, ".damaged");
+    const auto aside = QN::RegularFile::keepAside (juce::MemoryBlock(), settings, ".damaged");
 
-    if (aside == juce::File())
+    if (aside.empty())
         return false;
 
-    if (std::rename (settings.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+    if (std::rename (settings.c_str(), aside.c_str()) == 0)
         return true;
 
-    aside.deleteFile();
+    std::remove (aside.c_str());
     return false;
 }
 } // namespace
@@ -86,7 +86,7 @@ bool moveAside (const juce::File& settings)
 bool isSafeToRead (const juce::File& settings)
 {
     // One byte more than allowed tells a file that is too large.
-    const auto contents = QN::RegularFile::read (settings, maxBytes + 1);
+    const auto contents = QN::RegularFile::read (settings.getFullPathName().toStdString(), maxBytes + 1);
 
     switch (contents.status)
     {
@@ -100,7 +100,7 @@ bool isSafeToRead (const juce::File& settings)
 
 bool setAsideIfUnsafe (const juce::File& settings)
 {
-    return isSafeToRead (settings) || moveAside (settings);
+    return isSafeToRead (settings) || moveAside (settings.getFullPathName().toStdString());
 }
 
 std::unique_ptr<juce::PropertySet> open (const juce::File& settings, const juce::PropertiesFile::Options& options)

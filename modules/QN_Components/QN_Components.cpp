@@ -14,8 +14,6 @@
 #include "themes/QN_ThemeManager.cpp"
 #include "prefs/QN_RegularFile.cpp"
 #include "prefs/QN_PreferencesFileFormat.cpp"
-#include "prefs/QN_FileReplacement.cpp"
-#include "prefs/QN_PreferencesLock.cpp"
 #include "prefs/QN_PreferencesManager.cpp"
 #include "gui/QN_OverlayPanel.cpp"
 #include "gui/QN_SimplePathButtonLook.cpp"

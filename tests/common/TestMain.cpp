@@ -1,3 +1,4 @@
+#include "ChildMode.h"
 #include "ScopedHome.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 // user's own.
 int main (int argc, char** argv)
 {
+    if (const auto exitCode = ChildMode::runIfAsked (argc, argv))
+        return *exitCode;
+
     testing::InitGoogleTest (&argc, argv);
     ScopedHome home;
     juce::ScopedJuceInitialiser_GUI juce;

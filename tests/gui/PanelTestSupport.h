@@ -23,8 +23,9 @@ public:
 
     std::unique_ptr<QN::PreferencesManager> open() const
     {
-        return std::make_unique<QN::PreferencesManager> ("QELM", folder.getChildFile ("user.preferences"),
-                                                         folder.getChildFile ("all-users.preferences"));
+        const auto pathOf = [this] (const char* name) { return folder.getChildFile (name).getFullPathName().toStdString(); };
+        return std::make_unique<QN::PreferencesManager> (QN::PreferencesManager::Files { pathOf ("user.preferences"),
+                                                                                         pathOf ("all-users.preferences") });
     }
 
     /** The saved text under key, or "<missing>". */

@@ -35,7 +35,8 @@ protected:
     QN::PreferencesManager preferences { "QELM" };
     int calls = 0;
     std::function<void()> onChanged = [this] { ++calls; };
-    CustomThemeMenu menu { 6.0f, 6.0f, 40.0f, 60.0f, preferences, [this] { onChanged(); }, true };
+    CustomThemeMenu menu { 6.0f, 6.0f, 40.0f, 60.0f, preferences,
+                           { colourKeys[0], colourKeys[1], colourKeys[2], colourKeys[3] }, [this] { onChanged(); }, true };
 };
 
 //==============================================================================
@@ -195,7 +196,7 @@ TEST_F (CustomThemeMenuTest, OneEditStoresAllFourColoursInOrderThenCallsBackOnce
     EXPECT_EQ (storedWhenCalled, (std::vector<juce::String> { "ff1a2b3c", "ffffffff", "ff474747", "ff999999" }));
 
     // A new file takes its keys in the order they were first written.
-    auto xml = juce::parseXML (preferences.getUserFile());
+    auto xml = juce::parseXML (home.getPreferencesFile());
     ASSERT_NE (xml, nullptr);
     std::vector<juce::String> keysInFile;
 

@@ -1,26 +1,16 @@
 #include "PreferencesTestSupport.h"
 
 #include <atomic>
-#include <csignal>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if __has_include(<sys/sysmacros.h>)
  #include <sys/sysmacros.h>
 #endif
 
+using namespace preferences_test;
+
 namespace
 {
-int permissionBitsOf (const juce::File& f)
-{
-    struct stat info {};
-    return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
-}
-
 void setPermissionBits (const juce::File& f, int bits)
 {
     ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), (mode_t) bits), 0);
@@ -31,9 +21,9 @@ QN::PreferencesFileFormat::Contents parse (const juce::String& text)
     return QN::PreferencesFileFormat::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-juce::String valueEntry (const juce::String& key, const juce::String& value)
+QN::PreferencesFileFormat::Contents parse (const std::string& bytes)
 {
-    return "<VALUE name=\"" + key + "\" val=\"" + value + "\"/>";
+    return QN::PreferencesFileFormat::parse (bytes.data(), bytes.size());
 }
 
 /** The kind of node at the end of a path's links (S_IFREG, S_IFIFO, ...), or -1. */
@@ -81,35 +71,11 @@ private:
     std::thread thread;
 };
 
-/** Makes every write past a few bytes fail, as a full disk would, while it lives. */
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t maxBytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        auto limit = previous;
-        limit.rlim_cur = maxBytes;
-        ::setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~FileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 } // namespace
 
 //==============================================================================
 TEST_F (Preferences, EntriesBeyondTheLimitsAreDroppedAndMarkTheFileDamaged)
 {
-    using Status = QN::PreferencesFileFormat::Contents::Status;
     constexpr auto maxEntries = QN::PreferencesFileFormat::maxEntries;
 
     juce::String many;
@@ -118,21 +84,21 @@ TEST_F (Preferences, EntriesBeyondTheLimitsAreDroppedAndMarkTheFileDamaged)
         many << valueEntry ("key" + juce::String (i), juce::String (i));
 
     const auto tooMany = parse (entries (many));
-    EXPECT_EQ (tooMany.status, Status::damaged);
+    EXPECT_FALSE (tooMany.intact);
     EXPECT_EQ (tooMany.entries.size(), maxEntries);
     EXPECT_EQ (tooMany.entries["key0"], "0");
     EXPECT_EQ (tooMany.entries[juce::String ("key") + juce::String (maxEntries - 1)], juce::String (maxEntries - 1));
 
     // A key written again and again is one entry, in any case, and its last value counts.
     const auto repeated = parse (entries (juce::String::repeatedString (valueEntry ("Theme", "3"), 2000) + valueEntry ("THEME", "4")));
-    EXPECT_EQ (repeated.status, Status::intact);
+    EXPECT_TRUE (repeated.intact);
     ASSERT_EQ (repeated.entries.size(), 1);
     EXPECT_EQ (repeated.entries.getAllKeys()[0], "Theme");
     EXPECT_EQ (repeated.entries["theme"], "4");
 
     const auto longKey = parse (entries (valueEntry (juce::String::repeatedString ("k", QN::PreferencesFileFormat::maxKeyLength + 1), "1")
                                          + valueEntry ("fps", "3")));
-    EXPECT_EQ (longKey.status, Status::damaged);
+    EXPECT_FALSE (longKey.intact);
     EXPECT_EQ (longKey.entries.size(), 1);
     EXPECT_EQ (longKey.entries["fps"], "3");
 }
@@ -148,7 +114,7 @@ TEST_F (Preferences, ValuesThatAreXmlAreStoredAsElementsWhileTheFileStaysReadabl
     EXPECT_TRUE (QN::XmlGuard::accepts (text));
 
     const auto back = parse (text);
-    EXPECT_EQ (back.status, QN::PreferencesFileFormat::Contents::Status::intact);
+    EXPECT_TRUE (back.intact);
     EXPECT_EQ (back.entries, values);
 
     // Only the value that the guard passes and that fits below its depth limit became an element.
@@ -167,7 +133,7 @@ TEST_F (Preferences, TheFrameworksBinaryFormsAreStillRead)
         userFile.getParentDirectory().deleteRecursively();
 
         {
-            auto options = QN::PreferencesManager::makeOptions ("QELM");
+            juce::PropertiesFile::Options options;
             options.storageFormat = format;
             juce::PropertiesFile written (userFile, options);
             written.setValue ("theme", 4);
@@ -190,21 +156,19 @@ TEST_F (Preferences, TheFrameworksBinaryFormsAreStillRead)
 
 TEST_F (Preferences, BinaryFilesWhoseCountCannotBeRightAreDamaged)
 {
-    using Status = QN::PreferencesFileFormat::Contents::Status;
-
     struct Case
     {
         int count;
-        Status status;
+        bool intact;
         int numEntries;
     };
 
     const Case cases[] = {
-        { 2, Status::intact, 2 },
-        { 1, Status::intact, 1 }, // as the framework reads it: the count tells where to stop
-        { 3, Status::damaged, 2 },
-        { -1, Status::damaged, 0 },
-        { std::numeric_limits<int>::min(), Status::damaged, 0 },
+        { 2, true, 2 },
+        { 1, true, 1 }, // as the framework reads it: the count tells where to stop
+        { 3, false, 2 },
+        { -1, false, 0 },
+        { std::numeric_limits<int>::min(), false, 0 },
     };
 
     for (const auto& c : cases)
@@ -218,7 +182,7 @@ TEST_F (Preferences, BinaryFilesWhoseCountCannotBeRightAreDamaged)
             file.writeString (text);
 
         const auto read = QN::PreferencesFileFormat::parse (file.getData(), file.getDataSize());
-        EXPECT_EQ (read.status, c.status);
+        EXPECT_EQ (read.intact, c.intact);
         EXPECT_EQ (read.entries.size(), c.numEntries);
     }
 }
@@ -282,7 +246,7 @@ TEST_F (Preferences, WhatIsWrittenIsReadBackWhole)
         EXPECT_EQ (written.text.length() - written.text.removeCharacters ("\n").length(), written.entries.size() + 4);
 
         const auto back = parse (written.text);
-        EXPECT_EQ (back.status, QN::PreferencesFileFormat::Contents::Status::intact);
+        EXPECT_TRUE (back.intact);
         EXPECT_EQ (back.entries, written.entries);
     }
 
@@ -298,7 +262,7 @@ TEST_F (Preferences, AFileAtTheEntryLimitStaysWholeAcrossSaves)
 
     writeFile (userFile, entries (many));
 
-    auto store = makeStore();
+    auto store = makeStore ({ { "width", "theme" }, {} });
     store->getUserSettings()->setValue ("width", 480);
     store->getUserSettings()->setValue ("theme", 3);
     EXPECT_TRUE (store->saveIfNeeded());
@@ -310,7 +274,7 @@ TEST_F (Preferences, AFileAtTheEntryLimitStaysWholeAcrossSaves)
     EXPECT_EQ (saved["theme"], "3");
     EXPECT_EQ (saved["key0"], "0");
     EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
-    EXPECT_EQ (parse (userFile.loadFileAsString()).status, QN::PreferencesFileFormat::Contents::Status::intact);
+    EXPECT_TRUE (parse (userFile.loadFileAsString()).intact);
 
     // The store holds what the file holds.
     EXPECT_FALSE (store->getUserSettings()->containsKey ("key255"));
@@ -419,14 +383,242 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
         // What the store saved is what it reads next time.
         EXPECT_EQ (makeStore()->getUserSettings()->getIntValue ("theme", 1), 5);
 
-        // Nothing is made anywhere else, and no temporary file is left behind.
-        EXPECT_EQ (filesIn (target.getParentDirectory()), std::vector<std::string> { "QELM.preferences" });
-        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
+        // The lock sits beside what is written, nothing is made anywhere else, and no temporary
+        // file is left behind.
+        EXPECT_EQ (filesIn (target.getParentDirectory()), savedFiles());
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), std::vector<std::string> { "QELM.preferences" });
 
         if (c.userFolderIsLink)
         {
             EXPECT_FALSE (dotfiles.exists());
         }
+    }
+}
+
+TEST_F (Preferences, ALongChainOfLinksReadsWhatItSaves)
+{
+    // Each link leads through a linked folder to the next: the system counts those folders' links
+    // too and would give up halfway, while the links to the file itself stay well within its limit.
+    constexpr int numLinks = 25;
+    const auto real = [this] (int i) { return root.getChildFile ("real" + juce::String (i)); };
+    const auto linked = [this] (int i) { return root.getChildFile ("linked" + juce::String (i)); };
+
+    for (int i = 0; i <= numLinks; ++i)
+    {
+        ASSERT_TRUE (real (i).createDirectory());
+        ASSERT_TRUE (juce::File::createSymbolicLink (linked (i), real (i).getFullPathName(), false));
+
+        if (i < numLinks)
+        {
+            ASSERT_TRUE (juce::File::createSymbolicLink (real (i).getChildFile ("QELM.preferences"),
+                                                         linked (i + 1).getChildFile ("QELM.preferences").getFullPathName(), false));
+        }
+    }
+
+    const auto target = real (numLinks).getChildFile ("QELM.preferences");
+    const auto start = linked (0).getChildFile ("QELM.preferences");
+    writeFile (target, entries (valueEntry ("width", "480")));
+
+    {
+        auto store = makeStoreOn (start);
+        EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), 480);
+        store->getUserSettings()->setValue ("theme", 5);
+        EXPECT_TRUE (store->saveIfNeeded());
+    }
+
+    EXPECT_EQ (readBack (target)["theme"], "5");
+    EXPECT_EQ (makeStoreOn (start)->getUserSettings()->getIntValue ("theme", 1), 5);
+}
+
+TEST_F (Preferences, DanglingLinksWhoseNamesAreNotUtf8SaveWhereTheyPoint)
+{
+    // Latin-1 names, and a byte that is no text in any encoding.
+    const char* const linkTexts[] = { "gone\xe9x/prefs.xml", "sub/\xff/prefs.xml", "gone/p\xe9x" };
+    const auto folder = pathOf (userFile.getParentDirectory());
+
+    for (const auto* linkText : linkTexts)
+    {
+        SCOPED_TRACE (juce::String (juce::CharPointer_UTF8 (linkText)).quoted());
+        std::filesystem::remove_all (folder);
+        ASSERT_TRUE (std::filesystem::create_directories (folder));
+        ASSERT_EQ (::symlink (linkText, pathOf (userFile).c_str()), 0);
+
+        {
+            auto store = makeStore();
+            store->getUserSettings()->setValue ("theme", 5);
+            EXPECT_TRUE (store->saveIfNeeded());
+        }
+
+        const auto target = folder + "/" + linkText;
+        const auto saved = parse (bytesAt (target));
+        EXPECT_EQ (saved.entries["theme"], "5");
+        EXPECT_TRUE (S_ISREG (statusOf (QN::RegularFile::Lock::fileFor (target)).st_mode));
+
+        // What the store saved is what it reads next time.
+        EXPECT_EQ (makeStore()->getUserSettings()->getIntValue ("theme", 1), 5);
+    }
+}
+
+TEST_F (Preferences, ALinkInAStickyFolderThatAllMayWriteIsFollowedOnlyIfTheUsersOrTheFoldersOwners)
+{
+    // Where another account can plant the user's file as a link, the link must not lead the
+    // store to a private file of the user's.
+    struct Case
+    {
+        const char* what;
+        uid_t linkOwner;
+        bool followed;
+    };
+
+    const Case cases[] = {
+        { "the user's own link", ::geteuid(), true },
+        { "the folder owner's link", thirdAccount, true },
+        { "another account's link", otherAccount, false },
+    };
+
+    const auto shared = root.getChildFile ("shared");
+    const auto privateFile = root.getChildFile ("private/QELM.preferences");
+    const auto link = shared.getChildFile ("QELM.preferences");
+    const auto original = entries (valueEntry ("width", "480"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (! isRoot() && c.linkOwner != ::geteuid())
+            continue; // only the superuser can make another account's link
+
+        for (const auto& f : { shared, privateFile.getParentDirectory() })
+            f.deleteRecursively();
+
+        writeFile (privateFile, original);
+        setPermissionBits (privateFile, 0600);
+        ASSERT_TRUE (shared.createDirectory());
+        ASSERT_TRUE (juce::File::createSymbolicLink (link, privateFile.getFullPathName(), false));
+        setPermissionBits (shared, 01777);
+
+        if (isRoot())
+        {
+            giveTo (pathOf (shared), thirdAccount);
+            giveTo (pathOf (link), c.linkOwner);
+        }
+
+        {
+            auto store = makeStoreOn (link);
+            EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), c.followed ? 480 : 400);
+            store->getUserSettings()->setValue ("theme", 5);
+            EXPECT_EQ (store->saveIfNeeded(), c.followed);
+        }
+
+        EXPECT_EQ (readBack (privateFile)["theme"], c.followed ? "5" : "");
+
+        if (! c.followed)
+        {
+            EXPECT_EQ (privateFile.loadFileAsString(), original);
+        }
+
+        EXPECT_EQ (filesIn (shared), std::vector<std::string> { "QELM.preferences" });
+    }
+}
+
+TEST_F (Preferences, TheNewFileKeepsTheOwnerAndGroupThatTheUserMaySet)
+{
+    struct Case
+    {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        int bits;
+    };
+
+    // A group of the user's other than the first, where the user has one.
+    std::vector<gid_t> groups ((size_t) juce::jmax (0, ::getgroups (0, nullptr)));
+    groups.resize ((size_t) juce::jmax (0, ::getgroups ((int) groups.size(), groups.data())));
+    const auto other = std::find_if (groups.begin(), groups.end(), [] (gid_t g) { return g != ::getegid(); });
+    const std::optional<gid_t> sharedGroup = isRoot() ? std::optional<gid_t> (3000)
+                                                      : (other != groups.end() ? std::optional<gid_t> (*other) : std::nullopt);
+
+    const Case cases[] = {
+        { "the user's file, shared with a group", ::geteuid(), sharedGroup.value_or (0), 0660 },
+        { "another account's file, saved by the superuser under sudo -E", userWhenRoot, 3000, 0640 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if ((! isRoot() && c.owner != ::geteuid()) || ! sharedGroup.has_value())
+            continue; // nothing the system lets this account set up
+
+        userFile.getParentDirectory().deleteRecursively();
+        writeFile (userFile, entries (valueEntry ("width", "480")));
+        ASSERT_EQ (::lchown (pathOf (userFile).c_str(), c.owner, c.group), 0);
+        setPermissionBits (userFile, c.bits);
+
+        makeStore()->getUserSettings()->setValue ("theme", 5);
+
+        const auto saved = statusOf (pathOf (userFile));
+        EXPECT_EQ (saved.st_uid, c.owner);
+        EXPECT_EQ (saved.st_gid, c.group);
+        EXPECT_EQ ((int) (saved.st_mode & 0777), c.bits);
+        EXPECT_EQ (readBack (userFile)["theme"], "5");
+    }
+}
+
+TEST_F (Preferences, TextMarkedAsUtf16IsReadWholeWithCharactersBeyondTheBasicPlane)
+{
+    // An accented letter, and a note that UTF-16 writes as a pair of surrogates.
+    const auto note = juce::String::fromUTF8 ("caf\xc3\xa9 \xf0\x9f\x8e\xb5");
+    const auto text = entries (valueEntry ("width", "480") + valueEntry ("note", note));
+
+    const auto utf16 = [&text] (bool bigEndian)
+    {
+        std::string bytes;
+        const auto addUnit = [&] (juce::uint32 unit)
+        {
+            const char high = (char) (unit >> 8), low = (char) (unit & 0xff);
+            bytes += bigEndian ? std::string { high, low } : std::string { low, high };
+        };
+
+        addUnit (0xfeff);
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = (juce::uint32) p.getAndAdvance();
+
+            if (c < 0x10000)
+            {
+                addUnit (c);
+            }
+            else
+            {
+                addUnit (0xd800 + ((c - 0x10000) >> 10));
+                addUnit (0xdc00 + ((c - 0x10000) & 0x3ff));
+            }
+        }
+
+        return bytes;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+
+    const Case cases[] = {
+        { "UTF-16, little-endian", utf16 (false) },
+        { "UTF-16, big-endian", utf16 (true) },
+        { "UTF-8 with a byte-order mark", "\xef\xbb\xbf" + text.toStdString() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto read = parse (c.bytes);
+        EXPECT_TRUE (read.intact);
+        EXPECT_EQ (read.entries["width"], "480");
+        EXPECT_EQ (read.entries["note"], note);
     }
 }
 
@@ -503,20 +695,20 @@ TEST_F (Preferences, OnlyARegularFileIsReadOrReplaced)
         // The store goes on with what it has, and every save fails quietly and stays pending.
         settings->setValue ("theme", 5);
         EXPECT_FALSE (store->saveIfNeeded());
-        EXPECT_TRUE (settings->needsToBeSaved());
+        EXPECT_TRUE (store->needsToBeSaved());
         EXPECT_EQ (settings->getIntValue ("theme", 1), 5);
         store.reset();
 
         EXPECT_EQ (kindOf (node), c.kind);
         EXPECT_EQ (userFile.isSymbolicLink(), c.userFileIsLink);
         EXPECT_FALSE (userFile.getSiblingFile ("QELM.preferences.damaged").exists());
-        EXPECT_FALSE (QN::FileReplacement::Replacement::temporaryFileFor (node).exists());
+        EXPECT_NE (::access (QN::RegularFile::temporaryFileFor (pathOf (node)).c_str(), F_OK), 0);
     }
 }
 
 TEST_F (Preferences, AStaleTemporaryFileIsReplacedByTheNextSave)
 {
-    const auto temporary = QN::FileReplacement::Replacement::temporaryFileFor (userFile);
+    const juce::File temporary (QN::RegularFile::temporaryFileFor (pathOf (userFile)));
     const auto elsewhere = root.getChildFile ("elsewhere");
 
     struct Case
@@ -569,20 +761,49 @@ TEST_F (Preferences, LinkLoopReadsDefaultsAndFailsToSaveWithoutHanging)
     EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
 }
 
-TEST_F (Preferences, PrivateFileStaysPrivateAndSoDoesItsDamagedCopy)
+TEST_F (Preferences, ADamagedFileIsKeptAsideBesideItselfAndPrivate)
 {
+    struct Case
+    {
+        const char* what;
+        int bits;
+        bool throughLink;
+    };
+
+    const Case cases[] = {
+        { "a private file", 0600, false },
+        { "a file that all may read, through a link in another folder", 0644, true },
+    };
+
     const auto damaged = entries (valueEntry ("width", "480")).dropLastCharacters (14);
-    writeFile (userFile, damaged);
-    setPermissionBits (userFile, 0600);
+    const auto target = root.getChildFile ("dotfiles/QELM.preferences");
 
-    auto store = makeStore();
-    store->getUserSettings()->setValue ("theme", 5);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
 
-    const auto backup = userFile.getSiblingFile ("QELM.preferences.damaged");
-    EXPECT_EQ (backup.loadFileAsString(), damaged);
-    EXPECT_EQ (permissionBitsOf (backup), 0600);
-    EXPECT_EQ (permissionBitsOf (userFile), 0600);
-    EXPECT_EQ (readBack (userFile)["width"], "480");
+        for (const auto& f : { userFile.getParentDirectory(), target.getParentDirectory() })
+            f.deleteRecursively();
+
+        const auto read = c.throughLink ? target : userFile;
+        writeFile (read, damaged);
+        setPermissionBits (read, c.bits);
+
+        if (c.throughLink)
+        {
+            ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+            ASSERT_TRUE (juce::File::createSymbolicLink (userFile, target.getFullPathName(), false));
+        }
+
+        makeStore()->getUserSettings()->setValue ("theme", 5);
+
+        const auto backup = read.getSiblingFile ("QELM.preferences.damaged");
+        EXPECT_EQ (backup.loadFileAsString(), damaged);
+        EXPECT_EQ (permissionBitsOf (backup), 0600);
+        EXPECT_EQ (permissionBitsOf (read), c.bits);
+        EXPECT_EQ (readBack (read)["width"], "480");
+        EXPECT_EQ (filesIn (read.getParentDirectory()), savedFiles ({ "QELM.preferences.damaged" }));
+    }
 }
 
 TEST_F (Preferences, ADamagedFileIsKeptAsideOnlyByTheSaveThatReplacesIt)

@@ -1,32 +1,35 @@
 #include "PreferencesTestSupport.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+
+using namespace preferences_test;
 
 namespace
 {
-/** A process of its own that holds a lock on a file for as long as this object lives. */
+// Arguments: the user file, a key and its value. Exits with 0 when the save reported success.
+const ChildMode::Registration saveChild ("preferences-save", [] (const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 3)
+        return 2;
+
+    QN::PreferencesManager store (QN::PreferencesManager::Files { arguments[0], {} });
+    store.getUserSettings()->setValue (juce::String::fromUTF8 (arguments[1].c_str()), juce::String::fromUTF8 (arguments[2].c_str()));
+    return store.saveIfNeeded() ? 0 : 1;
+});
+
+/** A process of its own that holds the system's file lock on a file for as long as this object lives. */
 class LockInAnotherProcess
 {
 public:
-    enum class Kind
+    explicit LockInAnotherProcess (const std::string& path)
     {
-        wholeFile, // the system's file lock, as the store takes it
-        record     // a record lock over the whole file, as the framework's inter-process lock takes it
-    };
-
-    LockInAnotherProcess (const juce::File& f, Kind kind)
-    {
-        const auto path = f.getFullPathName().toStdString();
         int ready[2], release[2];
 
-        if (! openPipe (ready))
+        if (::pipe2 (ready, O_CLOEXEC) != 0)
             return;
 
-        if (! openPipe (release))
+        if (::pipe2 (release, O_CLOEXEC) != 0)
         {
             ::close (ready[0]);
             ::close (ready[1]);
@@ -42,14 +45,8 @@ public:
             ::close (ready[0]);
             ::close (release[1]);
 
-            struct flock wholeRange {};
-            wholeRange.l_type = F_WRLCK;
-            wholeRange.l_whence = SEEK_SET;
-
             const auto fd = ::open (path.c_str(), O_RDWR | O_CREAT, 0600);
-            const auto locked = fd >= 0 && (kind == Kind::wholeFile ? ::flock (fd, LOCK_EX) == 0
-                                                                    : ::fcntl (fd, F_SETLKW, &wholeRange) == 0);
-            const char answer = locked ? 'y' : 'n';
+            const char answer = fd >= 0 && ::flock (fd, LOCK_EX) == 0 ? 'y' : 'n';
             char ignored = 0;
 
             if (::write (ready[1], &answer, 1) == 1)
@@ -79,17 +76,6 @@ public:
     bool isHeld() const noexcept { return held; }
 
 private:
-    // Closed on exec, so that no program another test starts keeps an end open.
-    static bool openPipe (int ends[2])
-    {
-        if (::pipe (ends) != 0)
-            return false;
-
-        ::fcntl (ends[0], F_SETFD, FD_CLOEXEC);
-        ::fcntl (ends[1], F_SETFD, FD_CLOEXEC);
-        return true;
-    }
-
     pid_t pid = -1;
     int releaseEnd = -1;
     bool held = false;
@@ -97,150 +83,189 @@ private:
     JUCE_DECLARE_NON_COPYABLE (LockInAnotherProcess)
 };
 
-/** Where the framework's inter-process lock kept the file of an earlier version's lock: a
-    folder that every account on the machine shares.
-*/
-juce::File oldLockFile()
+std::string lockFileOf (const juce::File& preferencesFile)
 {
-    const juce::File shared ("/var/tmp");
-    return (shared.isDirectory() ? shared : juce::File ("/tmp")).getChildFile ("com.quarnel.preferences." + juce::String ((juce::int64) ::getuid()));
+    return QN::RegularFile::Lock::fileFor (pathOf (preferencesFile));
 }
 
-/** Puts something at the old lock path while it lives and then puts back what was there. Other
-    processes may use that path, so this is kept as short as the test allows.
-*/
-class PlantedAtOldLockPath
+/** Runs the message loop until the condition holds, for at most a generous while. */
+bool becomesTrue (const std::function<bool()>& condition)
 {
-public:
-    explicit PlantedAtOldLockPath (const std::function<bool (const juce::File&)>& plant)
-        : path (oldLockFile()),
-          aside (path.getSiblingFile (path.getFileName() + ".aside-" + juce::Uuid().toString()))
-    {
-        hadSomething = path.exists() || path.isSymbolicLink();
+    for (int i = 0; i < 600 && ! condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
-        if (hadSomething && ::rename (path.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
-            return;
-
-        planted = plant (path);
-    }
-
-    ~PlantedAtOldLockPath()
-    {
-        if (path.isSymbolicLink())
-            path.deleteFile();
-        else
-            path.deleteRecursively();
-
-        if (hadSomething)
-            ::rename (aside.getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8());
-    }
-
-    bool isPlanted() const noexcept { return planted; }
-
-private:
-    const juce::File path, aside;
-    bool hadSomething = false, planted = false;
-
-    JUCE_DECLARE_NON_COPYABLE (PlantedAtOldLockPath)
-};
-
-// Nobody's account: what is planted belongs to another account, where the suite may give it away.
-constexpr uid_t otherAccount = 65534;
-
-bool plantNode (const juce::File& f, mode_t kindAndMode)
-{
-    const auto* path = f.getFullPathName().toRawUTF8();
-
-    if (S_ISDIR (kindAndMode))
-    {
-        if (::mkdir (path, kindAndMode & 0777) != 0)
-            return false;
-    }
-    else
-    {
-        const auto fd = ::open (path, O_RDWR | O_CREAT | O_EXCL, kindAndMode & 0777);
-
-        if (fd < 0)
-            return false;
-
-        ::close (fd);
-    }
-
-    (void) ::chmod (path, kindAndMode & 0777);
-    (void) ::chown (path, otherAccount, otherAccount);
-    return true;
-}
-
-int permissionBitsOf (const juce::File& f)
-{
-    struct stat info {};
-    return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+    return condition();
 }
 } // namespace
 
 //==============================================================================
-TEST_F (Preferences, WhateverIsAtTheOldLockPathChangesNothing)
+TEST_F (Preferences, NoStrayFileAtTheLocksPlaceStopsTheUsersSaves)
 {
-    const auto pointedAt = root.getChildFile ("made-through-a-planted-link");
+    const auto lock = lockFileOf (userFile);
+    const auto elsewhere = pathOf (root.getChildFile ("made-through-a-planted-link"));
 
     struct Case
     {
         const char* what;
-        std::function<bool (const juce::File&)> plant;
-        bool lockedThere;
+        bool needsAnotherAccount;
+        std::function<void()> plant;
+        bool heldThere;
+    };
+
+    const auto plantFile = [&] (mode_t mode, uid_t owner)
+    {
+        writeBytesAt (lock, {}, mode);
+        giveTo (lock, owner);
     };
 
     const Case cases[] = {
-        { "nothing", [] (const juce::File&) { return true; }, false },
-        { "another account's open file, locked", [] (const juce::File& f) { return plantNode (f, S_IFREG | 0666); }, true },
-        { "another account's private file", [] (const juce::File& f) { return plantNode (f, S_IFREG | 0600); }, false },
-        { "another account's folder", [] (const juce::File& f) { return plantNode (f, S_IFDIR | 0700); }, false },
-        { "a link to where the user would make a file", [&] (const juce::File& f)
-          {
-              return juce::File::createSymbolicLink (f, pointedAt.getFullPathName(), false);
-          }, false },
+        { "the superuser's, left by a session under sudo -E", true, [&] { plantFile (0600, 0); }, false },
+        { "another account's, private", true, [&] { plantFile (0600, otherAccount); }, false },
+        { "another account's, open to all and held", true, [&] { plantFile (0666, otherAccount); }, true },
+        { "a link to elsewhere", false, [&] { ASSERT_EQ (::symlink (elsewhere.c_str(), lock.c_str()), 0); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.needsAnotherAccount && ! isRoot())
+            continue; // only the superuser can make another account's file
+
+        const auto folder = userFile.getParentDirectory();
+        folder.deleteRecursively();
+        writeFile (userFile, entries (valueEntry ("width", "480")));
+        giveTo (pathOf (folder), savingUser());
+        giveTo (pathOf (userFile), savingUser());
+        c.plant();
+
+        {
+            std::unique_ptr<LockInAnotherProcess> holder;
+
+            if (c.heldThere)
+            {
+                holder = std::make_unique<LockInAnotherProcess> (lock);
+                ASSERT_TRUE (holder->isHeld());
+            }
+
+            EXPECT_TRUE (saveAsTheUser (pathOf (userFile), "theme", "5"));
+        }
+
+        const auto saved = readBack (userFile);
+        EXPECT_EQ (saved["width"], "480");
+        EXPECT_EQ (saved["theme"], "5");
+
+        // The lock is now a file of the user's own, private to the user.
+        const auto lockStatus = statusOf (lock);
+        EXPECT_TRUE (S_ISREG (lockStatus.st_mode));
+        EXPECT_EQ (lockStatus.st_uid, savingUser());
+        EXPECT_EQ (lockStatus.st_mode & 0777, 0600u);
+        EXPECT_EQ (filesIn (folder), savedFiles());
+        EXPECT_NE (::access (elsewhere.c_str(), F_OK), 0);
+    }
+}
+
+TEST_F (Preferences, ALinkInAFolderTheUserCannotWriteSavesToItsTarget)
+{
+    // A dotfile manager's link, in a folder of the system's, to a file in the user's own folder.
+    const auto linkFolder = root.getChildFile ("read-only");
+    const auto link = linkFolder.getChildFile ("QELM.preferences");
+    const auto target = root.getChildFile ("writable/QELM.preferences");
+
+    writeFile (target, entries (valueEntry ("width", "480")));
+    giveTo (pathOf (target.getParentDirectory()), savingUser());
+    giveTo (pathOf (target), savingUser());
+    ASSERT_TRUE (linkFolder.createDirectory());
+    ASSERT_TRUE (juce::File::createSymbolicLink (link, target.getFullPathName(), false));
+    ASSERT_EQ (::chmod (pathOf (linkFolder).c_str(), 0555), 0);
+
+    EXPECT_TRUE (saveAsTheUser (pathOf (link), "theme", "5"));
+    ASSERT_EQ (::chmod (pathOf (linkFolder).c_str(), 0755), 0);
+
+    const auto saved = readBack (target);
+    EXPECT_EQ (saved["width"], "480");
+    EXPECT_EQ (saved["theme"], "5");
+    EXPECT_EQ (filesIn (target.getParentDirectory()), savedFiles());
+    EXPECT_EQ (filesIn (linkFolder), std::vector<std::string> { "QELM.preferences" });
+}
+
+TEST_F (Preferences, TwoLinksToOneFileTakeOneLock)
+{
+    const auto target = root.getChildFile ("dotfiles/QELM.preferences");
+    const auto first = root.getChildFile ("one/QELM.preferences");
+    const auto second = root.getChildFile ("two/QELM.preferences");
+
+    writeFile (target, entries (valueEntry ("width", "480")));
+
+    for (const auto& link : { first, second })
+    {
+        ASSERT_TRUE (link.getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File::createSymbolicLink (link, target.getFullPathName(), false));
+    }
+
+    std::vector<std::unique_ptr<QN::PreferencesManager>> stores;
+
+    {
+        const LockInAnotherProcess holder (lockFileOf (target));
+        ASSERT_TRUE (holder.isHeld());
+
+        for (const auto& link : { first, second })
+        {
+            SCOPED_TRACE (link.getFullPathName());
+            stores.push_back (makeStoreOn (link));
+            stores.back()->getUserSettings()->setValue (link == first ? "theme" : "fps", 5);
+            EXPECT_TRUE (stores.back()->needsToBeSaved());
+        }
+
+        EXPECT_EQ (readBack (target).size(), 1);
+    }
+
+    stores.clear();
+    const auto saved = readBack (target);
+    EXPECT_EQ (saved["width"], "480");
+    EXPECT_EQ (saved["theme"], "5");
+    EXPECT_EQ (saved["fps"], "5");
+}
+
+TEST_F (Preferences, ASaveThatFindsTheLockTakenStaysPendingAndLandsOnceItIsFree)
+{
+    struct Case
+    {
+        const char* what;
+        bool closeTheStore;
+    };
+
+    const Case cases[] = {
+        { "retried by the store", false },
+        { "written when the store closes", true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         userFile.getParentDirectory().deleteRecursively();
-
+        writeFile (userFile, entries (valueEntry ("width", "480")));
         auto store = makeStore();
-        auto* settings = store->getUserSettings();
 
         {
-            const PlantedAtOldLockPath planted (c.plant);
-            ASSERT_TRUE (planted.isPlanted());
-
-            {
-                std::unique_ptr<LockInAnotherProcess> lockedThere;
-
-                if (c.lockedThere)
-                {
-                    lockedThere = std::make_unique<LockInAnotherProcess> (oldLockFile(), LockInAnotherProcess::Kind::record);
-                    ASSERT_TRUE (lockedThere->isHeld());
-                }
-
-                settings->setValue ("width", 480);
-                EXPECT_TRUE (store->saveIfNeeded());
-            }
-
-            // The store's own lock is taken all the same: held elsewhere, it keeps the save out.
-            const LockInAnotherProcess holder (QN::PreferencesLock::fileFor (userFile), LockInAnotherProcess::Kind::wholeFile);
+            const LockInAnotherProcess holder (lockFileOf (userFile));
             ASSERT_TRUE (holder.isHeld());
 
-            settings->setValue ("theme", 5);
-            EXPECT_TRUE (settings->needsToBeSaved());
+            store->getUserSettings()->setValue ("theme", 5);
+            store->getUserSettings()->setValue ("fps", 3);
+            EXPECT_FALSE (store->saveIfNeeded());
+            EXPECT_TRUE (store->needsToBeSaved());
+            EXPECT_EQ (readBack (userFile).size(), 1);
         }
 
-        // Once it is free, the pending change is saved with the earlier one.
-        EXPECT_TRUE (store->saveIfNeeded());
+        if (c.closeTheStore)
+            store.reset();
+        else
+            EXPECT_TRUE (becomesTrue ([&] { return ! store->needsToBeSaved(); }));
+
         const auto saved = readBack (userFile);
         EXPECT_EQ (saved["width"], "480");
         EXPECT_EQ (saved["theme"], "5");
-
-        EXPECT_EQ (permissionBitsOf (QN::PreferencesLock::fileFor (userFile)), 0600);
-        EXPECT_FALSE (pointedAt.exists());
+        EXPECT_EQ (saved["fps"], "3");
     }
 }

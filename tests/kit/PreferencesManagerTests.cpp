@@ -2,9 +2,7 @@
 
 #include "PreferencesTestSupport.h"
 
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
+using namespace preferences_test;
 
 namespace
 {
@@ -28,36 +26,69 @@ const Default defaults[] = {
 } // namespace
 
 //==============================================================================
-TEST_F (Preferences, StorageOptionsAreTheFixedConfiguration)
-{
-    const auto store = makeStore();
-    const auto& o = store->getStorageParameters();
-
-    EXPECT_EQ (o.applicationName, "QELM");
-    EXPECT_EQ (o.filenameSuffix, ".preferences");
-    EXPECT_EQ (o.folderName, "Quarnel");
-    EXPECT_EQ (o.osxLibrarySubFolder, "Application Support");
-    EXPECT_TRUE (o.commonToAllUsers);
-    EXPECT_TRUE (o.ignoreCaseOfKeyNames);
-    EXPECT_FALSE (o.doNotSave);
-    EXPECT_EQ (o.millisecondsBeforeSaving, 0);
-    EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
-    EXPECT_EQ (o.processLock, nullptr);
-}
-
 #if JUCE_LINUX
 TEST_F (Preferences, LinuxFilesFollowTheHomeFolderAndXdgLocations)
 {
     QN::PreferencesManager store ("QELM");
 
-    EXPECT_EQ (store.getUserFile(), home.getPreferencesFile());
-    EXPECT_EQ (store.getAllUsersFile(), juce::File ("/etc/xdg/Quarnel/QELM.preferences"));
+    EXPECT_EQ (store.getFiles().user, pathOf (home.getPreferencesFile()));
+    EXPECT_EQ (store.getFiles().allUsers, "/etc/xdg/Quarnel/QELM.preferences");
 
     store.getUserSettings()->setValue ("width", 512);
     EXPECT_TRUE (store.saveIfNeeded());
-    EXPECT_EQ (readBack (store.getUserFile())["width"], "512");
+    EXPECT_EQ (readBack (home.getPreferencesFile())["width"], "512");
 }
 #endif
+
+TEST_F (Preferences, AHomeThatIsNoAbsolutePathKeepsTheStoreInMemory)
+{
+    // The framework's own lookup of the home folder recurses without end on the first two.
+    const char* const homes[] = { "~", "~/x", "", "relative", nullptr };
+
+    for (const auto* value : homes)
+    {
+        SCOPED_TRACE (value != nullptr ? value : "no HOME at all");
+        ASSERT_EQ (value != nullptr ? ::setenv ("HOME", value, 1) : ::unsetenv ("HOME"), 0);
+
+        QN::PreferencesManager store ("QELM");
+        EXPECT_EQ (store.getFiles().user, "");
+
+        store.getUserSettings()->setValue ("width", 512);
+        EXPECT_TRUE (store.saveIfNeeded());
+        EXPECT_FALSE (store.needsToBeSaved());
+        EXPECT_EQ (store.getUserSettings()->getIntValue ("width", 400), 512);
+    }
+
+    // Nothing was made relative to the working folder.
+    for (const auto* made : { "~", "relative", ".config" })
+        EXPECT_NE (::access (made, F_OK), 0) << made;
+}
+
+TEST_F (Preferences, AHomeFolderNamedInLatin1IsReadAndWritten)
+{
+    // "Jos\xe9" as an older system names it: the byte is no UTF-8.
+    const auto homeFolder = pathOf (root) + "/Jos\xe9";
+    const auto folder = homeFolder + "/.config/Quarnel";
+    const auto file = folder + "/QELM.preferences";
+    ASSERT_TRUE (std::filesystem::create_directories (folder));
+    writeBytesAt (file, entries (valueEntry ("width", "480")).toStdString());
+    ASSERT_EQ (::setenv ("HOME", homeFolder.c_str(), 1), 0);
+
+    {
+        QN::PreferencesManager store ("QELM");
+        EXPECT_EQ (store.getFiles().user, file);
+        EXPECT_EQ (store.getUserSettings()->getIntValue ("width", 400), 480);
+        store.getUserSettings()->setValue ("theme", 5);
+        EXPECT_TRUE (store.saveIfNeeded());
+    }
+
+    const auto saved = bytesAt (file);
+    const auto back = QN::PreferencesFileFormat::parse (saved.data(), saved.size());
+    EXPECT_TRUE (back.intact);
+    EXPECT_EQ (back.entries["width"], "480");
+    EXPECT_EQ (back.entries["theme"], "5");
+    EXPECT_TRUE (S_ISREG (statusOf (QN::RegularFile::Lock::fileFor (file)).st_mode));
+}
 
 TEST_F (Preferences, FirstStartReadsDefaultsAndCreatesFolderAtFirstWrite)
 {
@@ -150,7 +181,7 @@ TEST_F (Preferences, SettingTheStoredValueWritesNothing)
     settings->setValue ("theme", 4);
     settings->setValue ("THEME", "4");
     settings->setValue ("custom_theme_accent", "ff999999");
-    EXPECT_FALSE (settings->needsToBeSaved());
+    EXPECT_FALSE (store->needsToBeSaved());
     EXPECT_TRUE (store->saveIfNeeded());
     store.reset();
 
@@ -222,6 +253,11 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         { "stray quote", text (entries (width + "<VALUE \">" + juce::String::repeatedString ("<b>", 100) + "\">" + theme)),
           { { "width", "555" }, { "theme", "7" } } },
         { "commented entry", text (entries (width + "<!-- " + theme + " -->") + "<"), { { "width", "555" } } },
+        { "entries in a CDATA section", text (entries (width + "<a><![CDATA[</VALUE><VALUE name=\"width\" val=\"1\"/>]]></a>") + "<"),
+          { { "width", "555" } } },
+        { "entries in a CDATA section of a value",
+          text (entries (width + "<VALUE name=\"x\"><![CDATA[</VALUE><VALUE name=\"width\" val=\"1\"/>]]></VALUE>") + "<"),
+          { { "width", "555" }, { "x", "&lt;/VALUE&gt;&lt;VALUE name=&quot;width&quot; val=&quot;1&quot;/&gt;" } } },
         { "past the size limit", text (entries (width + "<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("x", 2 * maxBytes) + "\"/>" + theme)),
           { { "width", "555" } } },
     };
@@ -321,7 +357,7 @@ TEST_F (Preferences, FailedSaveKeepsValueAndIsRetried)
     settings->setValue ("theme", 3);
     EXPECT_EQ (settings->getIntValue ("theme", 1), 3);
     EXPECT_FALSE (store->saveIfNeeded());
-    EXPECT_TRUE (settings->needsToBeSaved());
+    EXPECT_TRUE (store->needsToBeSaved());
 
     ASSERT_TRUE (folder.deleteFile());
     settings->setValue ("fps", 1); // the next save writes every pending key
@@ -329,7 +365,7 @@ TEST_F (Preferences, FailedSaveKeepsValueAndIsRetried)
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved["theme"], "3");
     EXPECT_EQ (saved["fps"], "1");
-    EXPECT_FALSE (settings->needsToBeSaved());
+    EXPECT_FALSE (store->needsToBeSaved());
 }
 
 TEST_F (Preferences, PendingValueIsWrittenWhenTheStoreCloses)
@@ -354,21 +390,12 @@ TEST_F (Preferences, FullDiskLeavesTheOldFileWholeUntilTheRetry)
     auto store = makeStore();
     auto* settings = store->getUserSettings();
 
-    // A file-size limit makes every write past a few bytes fail as a full disk would.
-    rlimit oldLimit {};
-    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &oldLimit), 0);
-    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit tiny = oldLimit;
-    tiny.rlim_cur = 16;
-    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &tiny), 0);
+    {
+        const FileSizeLimit full (16);
+        settings->setValue ("fps", 3);
+        EXPECT_FALSE (store->saveIfNeeded());
+    }
 
-    settings->setValue ("fps", 3);
-    const auto savedWhileFull = store->saveIfNeeded();
-
-    ::setrlimit (RLIMIT_FSIZE, &oldLimit);
-    std::signal (SIGXFSZ, oldHandler);
-
-    EXPECT_FALSE (savedWhileFull);
     EXPECT_EQ (userFile.loadFileAsString(), original);
     EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
 

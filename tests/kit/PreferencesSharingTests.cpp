@@ -3,28 +3,24 @@
 #include <atomic>
 #include <thread>
 
+using namespace preferences_test;
+
 namespace
 {
-// Set only in the other processes of the test of processes saving at once: the file they share,
-// and the name of each one's keys.
-constexpr const char* sharedFileVariable = "QELM_SHARED_PREFERENCES_FILE";
-constexpr const char* keyPrefixVariable = "QELM_SHARED_PREFERENCES_PREFIX";
-
-// Together within the file's entry limit.
-constexpr int numProcesses = 4;
-constexpr int keysPerWriter = 60;
+// Together within the file's entry limit, for the most writers of any test below.
+constexpr int keysPerWriter = 25;
 
 /** Sets one key after another, each saved at once, as a window does. */
-void writeKeys (QN::PreferencesManager& store, const juce::String& prefix)
+bool writeKeys (QN::PreferencesManager& store, const juce::String& prefix)
 {
     for (int i = 0; i < keysPerWriter; ++i)
         store.getUserSettings()->setValue (prefix + juce::String (i), i);
 
-    // A save that found another writer holding the file too long stays pending for the next.
-    for (int attempt = 0; attempt < 100 && ! store.saveIfNeeded(); ++attempt)
+    // A save that found another writer holding the file stays pending for the next.
+    for (int attempt = 0; attempt < 1000 && ! store.saveIfNeeded(); ++attempt)
         juce::Thread::sleep (10);
 
-    EXPECT_TRUE (store.saveIfNeeded());
+    return store.saveIfNeeded();
 }
 
 void expectKeysOf (const juce::StringArray& prefixes, const juce::StringPairArray& saved)
@@ -36,6 +32,9 @@ void expectKeysOf (const juce::StringArray& prefixes, const juce::StringPairArra
             EXPECT_EQ (saved[prefix + juce::String (i)], juce::String (i)) << prefix << i;
 }
 
+const juce::StringArray colourKeys { "custom_theme_background", "custom_theme_text", "custom_theme_dimmed", "custom_theme_accent" };
+const QN::PreferencesManager::Keys coloursSavedTogether { colourKeys, { colourKeys } };
+
 /** Waits for a file another process makes; false if it has not come after a generous while. */
 bool waitFor (const juce::File& f, const std::function<bool()>& keepWaiting = [] { return true; })
 {
@@ -45,12 +44,22 @@ bool waitFor (const juce::File& f, const std::function<bool()>& keepWaiting = []
     return f.exists();
 }
 
-juce::File readyFlag (const juce::File& shared, const juce::String& prefix)
+// Arguments: the user file, the prefix of the keys it writes, and the folder of the flags with
+// which the test starts all writers at once.
+const ChildMode::Registration writerChild ("preferences-writer", [] (const std::vector<std::string>& arguments)
 {
-    return shared.getParentDirectory().getSiblingFile ("ready-" + prefix);
-}
+    if (arguments.size() != 3)
+        return 2;
 
-juce::File startFlag (const juce::File& shared) { return shared.getParentDirectory().getSiblingFile ("start"); }
+    const auto prefix = juce::String::fromUTF8 (arguments[1].c_str());
+    const juce::File flags (juce::String::fromUTF8 (arguments[2].c_str()));
+    QN::PreferencesManager store (QN::PreferencesManager::Files { arguments[0], {} });
+
+    if (! flags.getChildFile ("ready-" + prefix).create() || ! waitFor (flags.getChildFile ("start")))
+        return 3;
+
+    return writeKeys (store, prefix) ? 0 : 1;
+});
 } // namespace
 
 //==============================================================================
@@ -87,20 +96,18 @@ TEST_F (Preferences, TwoStoresOnOneFileKeepEachOthersChanges)
 
 TEST_F (Preferences, ColoursChangedInTwoWindowsLeaveOneWholeSet)
 {
-    const auto& keys = QN::CustomThemeMenu::colourKeys;
     const char* opening[] = { "ff000000", "ffffffff", "ff474747", "ff999999" };
 
     juce::String body;
 
-    for (size_t i = 0; i < keys.size(); ++i)
-        body << "<VALUE name=\"" << keys[i] << "\" val=\"" << opening[i] << "\"/>\n";
+    for (int i = 0; i < colourKeys.size(); ++i)
+        body << valueEntry (colourKeys[i], opening[i]);
 
     writeFile (userFile, entries (body));
 
-    auto first = makeStore();
-    auto second = makeStore();
-    first->getUserSettings();
-    second->getUserSettings();
+    auto first = makeStore (coloursSavedTogether);
+    auto second = makeStore (coloursSavedTogether);
+    const auto& keys = colourKeys;
 
     // One window changes only its background, then the other only its accent.
     first->getUserSettings()->setValue (keys[0], "ff111111");
@@ -110,42 +117,42 @@ TEST_F (Preferences, ColoursChangedInTwoWindowsLeaveOneWholeSet)
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved.size(), 4);
 
-    for (size_t i = 0; i < keys.size(); ++i)
+    for (int i = 0; i < keys.size(); ++i)
         EXPECT_EQ (saved[keys[i]], i == 3 ? "ff444444" : opening[i]) << keys[i];
 }
 
 TEST_F (Preferences, CustomColoursSavedTogetherStayTogether)
 {
-    const char* keys[] = { "custom_theme_background", "custom_theme_text", "custom_theme_dimmed", "custom_theme_accent" };
+    const auto& keys = colourKeys;
     const char* opening[] = { "ff000000", "ffffffff", "ff474747", "ff999999" };
     const char* editedInFirst[] = { "ff111111", "ff222222", "ff333333", "ff444444" };
 
     juce::String body;
 
-    for (size_t i = 0; i < 4; ++i)
-        body << "<VALUE name=\"" << keys[i] << "\" val=\"" << opening[i] << "\"/>\n";
+    for (int i = 0; i < 4; ++i)
+        body << valueEntry (keys[i], opening[i]);
 
     writeFile (userFile, entries (body));
 
     // Both windows open, and each shows the colours of the file.
-    auto first = makeStore();
-    auto second = makeStore();
+    auto first = makeStore (coloursSavedTogether);
+    auto second = makeStore (coloursSavedTogether);
     EXPECT_EQ (first->getUserSettings()->getValue (keys[1], {}), opening[1]);
     EXPECT_EQ (second->getUserSettings()->getValue (keys[1], {}), opening[1]);
 
     // The menu stores all four colours after each edit: first every colour in one window, then
     // only the background in the other, whose editors still hold the colours it opened with.
-    for (size_t i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i)
         first->getUserSettings()->setValue (keys[i], editedInFirst[i]);
 
-    for (size_t i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i)
         second->getUserSettings()->setValue (keys[i], i == 0 ? "ff555555" : opening[i]);
 
     // The file holds the set the second window shows, not a mix of both.
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved[keys[0]], "ff555555");
 
-    for (size_t i = 1; i < 4; ++i)
+    for (int i = 1; i < 4; ++i)
         EXPECT_EQ (saved[keys[i]], opening[i]) << keys[i];
 }
 
@@ -153,8 +160,6 @@ TEST_F (Preferences, TwoStoresSavingFromTwoThreadsLoseNothing)
 {
     auto first = makeStore();
     auto second = makeStore();
-    first->getUserSettings();
-    second->getUserSettings();
 
     std::atomic<bool> go { false };
     const auto writeWhenToldTo = [&] (QN::PreferencesManager& store, const juce::String& prefix)
@@ -162,7 +167,7 @@ TEST_F (Preferences, TwoStoresSavingFromTwoThreadsLoseNothing)
         while (! go)
             std::this_thread::yield();
 
-        writeKeys (store, prefix);
+        EXPECT_TRUE (writeKeys (store, prefix));
     };
 
     std::thread one (writeWhenToldTo, std::ref (*first), "first");
@@ -175,72 +180,82 @@ TEST_F (Preferences, TwoStoresSavingFromTwoThreadsLoseNothing)
 }
 
 //==============================================================================
-// Not a test of its own: one of the other processes of the test below, which sets the variables.
-TEST (PreferencesOtherProcess, WritesItsKeysIntoTheSharedFile)
-{
-    const auto* path = std::getenv (sharedFileVariable);
-    const auto* prefix = std::getenv (keyPrefixVariable);
-
-    if (path == nullptr || prefix == nullptr)
-        GTEST_SKIP() << "runs only as another process of Preferences.ProcessesSavingAtOnceLoseNothing";
-
-    const juce::File shared (juce::String::fromUTF8 (path));
-    QN::PreferencesManager store ("QELM", shared, {});
-    store.getUserSettings();
-
-    ASSERT_TRUE (readyFlag (shared, prefix).create());
-    ASSERT_TRUE (waitFor (startFlag (shared)));
-    writeKeys (store, prefix);
-}
-
 TEST_F (Preferences, ProcessesSavingAtOnceLoseNothing)
 {
-    ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
-
-    juce::StringArray prefixes { "first" };
-    std::vector<std::unique_ptr<juce::ChildProcess>> others;
-
-    for (int i = 1; i < numProcesses; ++i)
+    struct Case
     {
-        const auto prefix = "process" + juce::String (i);
-        prefixes.add (prefix);
-        others.push_back (std::make_unique<juce::ChildProcess>());
+        const char* what;
+        int numProcesses;
+        bool throughTwoLinks; // each writer saves through one of two links to the file, as set up by a dotfile manager
+    };
 
-        ::setenv (sharedFileVariable, userFile.getFullPathName().toRawUTF8(), 1);
-        ::setenv (keyPrefixVariable, prefix.toRawUTF8(), 1);
-        const auto started = others.back()->start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                                                       "--gtest_filter=PreferencesOtherProcess.*" });
-        ::unsetenv (sharedFileVariable);
-        ::unsetenv (keyPrefixVariable);
-        ASSERT_TRUE (started);
-    }
+    const Case cases[] = {
+        { "one file", 4, false },
+        { "two links to one file", 6, true },
+    };
 
-    auto store = makeStore();
-    store->getUserSettings();
+    const auto flags = root.getChildFile ("flags");
+    const auto links = root.getChildFile ("links");
 
-    for (int i = 1; i < numProcesses; ++i)
+    for (const auto& c : cases)
     {
-        auto& other = *others[(size_t) i - 1];
+        SCOPED_TRACE (c.what);
 
-        if (! waitFor (readyFlag (userFile, prefixes[i]), [&] { return other.isRunning(); }))
+        for (const auto& f : { userFile.getParentDirectory(), flags, links })
+            f.deleteRecursively();
+
+        ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (flags.createDirectory());
+
+        const auto pathFor = [&] (int writer)
         {
-            for (auto& o : others)
-                o->kill();
+            if (! c.throughTwoLinks)
+                return userFile;
 
-            FAIL() << "another process did not start: " << other.readAllProcessOutput();
+            const auto link = links.getChildFile (juce::String (writer % 2) + "/QELM.preferences");
+
+            if (! link.isSymbolicLink())
+            {
+                (void) link.getParentDirectory().createDirectory();
+                (void) juce::File::createSymbolicLink (link, userFile.getFullPathName(), false);
+            }
+
+            return link;
+        };
+
+        juce::StringArray prefixes;
+        std::vector<std::unique_ptr<juce::ChildProcess>> writers;
+
+        for (int i = 0; i < c.numProcesses; ++i)
+        {
+            prefixes.add ("process" + juce::String (i));
+            writers.push_back (std::make_unique<juce::ChildProcess>());
+            ASSERT_TRUE (ChildMode::start (*writers.back(), "preferences-writer",
+                                           { pathOf (pathFor (i)), prefixes[i].toStdString(), pathOf (flags) }));
         }
+
+        for (int i = 0; i < c.numProcesses; ++i)
+        {
+            auto& writer = *writers[(size_t) i];
+
+            if (! waitFor (flags.getChildFile ("ready-" + prefixes[i]), [&] { return writer.isRunning(); }))
+            {
+                for (auto& w : writers)
+                    w->kill();
+
+                FAIL() << "a writer did not start: " << writer.readAllProcessOutput();
+            }
+        }
+
+        // All begin at once.
+        ASSERT_TRUE (flags.getChildFile ("start").create());
+
+        for (auto& writer : writers)
+        {
+            const auto output = writer->readAllProcessOutput();
+            EXPECT_EQ (writer->getExitCode(), 0u) << output;
+        }
+
+        expectKeysOf (prefixes, readBack (userFile));
     }
-
-    // All begin at once.
-    ASSERT_TRUE (startFlag (userFile).create());
-    writeKeys (*store, "first");
-
-    for (auto& other : others)
-    {
-        const auto output = other->readAllProcessOutput();
-        EXPECT_EQ (other->getExitCode(), 0u) << output;
-        EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
-    }
-
-    expectKeysOf (prefixes, readBack (userFile));
 }

@@ -13,10 +13,12 @@ CustomThemeMenu::CustomThemeMenu (float widthDivisorToUse,
                                   float cornerDivisorToUse,
                                   float outlineDivisorToUse,
                                   PreferencesManager& preferencesToUse,
+                                  ColourKeys colourKeysToUse,
                                   std::function<void()> onCustomThemeChangedToUse,
                                   bool showDimmedRowToUse)
     : OverlayPanel (widthDivisorToUse, heightDivisorToUse),
       preferences (preferencesToUse),
+      colourKeys (std::move (colourKeysToUse)),
       onCustomThemeChanged (std::move (onCustomThemeChangedToUse)),
       cornerDivisor (cornerDivisorToUse),
       outlineDivisor (outlineDivisorToUse),
@@ -106,13 +108,9 @@ void CustomThemeMenu::saveCustomColours()
                                   customColours.accent };
 
     for (size_t i = 0; i < colourKeys.size(); ++i)
-    {
-        if (auto* settings = preferences.getUserSettings())
-            settings->setValue (colourKeys[i], storedColourText (stored[i]));
+        preferences.getUserSettings()->setValue (colourKeys[i], storedColourText (stored[i]));
 
-        preferences.saveIfNeeded();
-    }
-
+    preferences.saveIfNeeded();
     onCustomThemeChanged();
 }
 

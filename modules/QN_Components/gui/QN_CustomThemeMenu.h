@@ -4,19 +4,22 @@ namespace QN
 {
 
 /** The overlay in which the user edits the four colours of the custom theme. Every accepted edit
-    stores all four colours in the preferences and then calls onCustomThemeChanged.
+    stores all four colours in the preferences, under the keys its owner names, and then calls
+    onCustomThemeChanged.
 */
 class CustomThemeMenu : public OverlayPanel
 {
 public:
     using ColourSet = CustomThemeDetail::ColourSet;
     using ColourEditor = CustomThemeDetail::ColourEditor;
+    using ColourKeys = std::array<juce::String, 4>;
 
     CustomThemeMenu (float widthDivisor,
                      float heightDivisor,
                      float cornerDivisor,
                      float outlineDivisor,
                      PreferencesManager& preferences,
+                     ColourKeys colourKeys,
                      std::function<void()> onCustomThemeChanged,
                      bool showDimmedRow);
 
@@ -25,16 +28,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Writes all four custom colours as storedColourText, each followed by a save, then calls
+    /** Writes all four custom colours as storedColourText and saves them, then calls
         onCustomThemeChanged.
     */
     void saveCustomColours();
-
-    /** The preference keys of the four colours, in the order of a ColourSet: background, text,
-        dimmed, accent. Whoever reads the colours back uses these names and colourFromStoredText.
-    */
-    static constexpr std::array<const char*, 4> colourKeys { "custom_theme_background", "custom_theme_text",
-                                                             "custom_theme_dimmed", "custom_theme_accent" };
 
     /** The rows' texts before the stored colours arrive; they match the default custom theme. */
     static const juce::String default_bg_string;
@@ -44,6 +41,11 @@ public:
 
     //==============================================================================
     PreferencesManager& preferences;
+
+    /** The preference keys of the four colours, in the order of a ColourSet: background, text,
+        dimmed, accent. Whoever reads the colours back uses these names and colourFromStoredText.
+    */
+    ColourKeys colourKeys;
     std::function<void()> onCustomThemeChanged;
 
     float cornerDivisor;

@@ -21,72 +21,31 @@ namespace PreferencesFileFormatDetail
 
     //==============================================================================
     /** Entries in the order they first appear, the last value of a key winning, as the
-        framework's property set keeps them. Repeated keys cost no search, so a file of many
-        entries is read in linear time.
+        framework's property set keeps them, within the format's limits.
     */
-    class EntryCollector
+    struct Collected
     {
-    public:
+        juce::StringPairArray entries { true };
+        bool complete = true;
+
         void add (const juce::String& key, const juce::String& value)
         {
             if (key.isEmpty())
                 return;
 
-            if (key.getNumBytesAsUTF8() > (size_t) PreferencesFileFormat::maxKeyLength)
-            {
+            if (key.getNumBytesAsUTF8() > (size_t) PreferencesFileFormat::maxKeyLength
+                || (entries.size() >= PreferencesFileFormat::maxEntries && ! entries.containsKey (key)))
                 complete = false;
-                return;
-            }
-
-            const auto [position, isNew] = positions.try_emplace (comparable (key), pairs.size());
-
-            if (! isNew)
-                pairs[position->second].second = value;
-            else if (pairs.size() < (size_t) PreferencesFileFormat::maxEntries)
-                pairs.emplace_back (key, value);
             else
-            {
-                positions.erase (position);
-                complete = false;
-            }
+                entries.set (key, value);
         }
 
-        /** Adds the other's entries whose keys this one does not have. */
-        void addMissing (const EntryCollector& other)
+        void add (const juce::XmlElement& e)
         {
-            for (const auto& [key, value] : other.pairs)
-                if (positions.count (comparable (key)) == 0)
-                    add (key, value);
+            if (e.getTagName().equalsIgnoreCase (valueTag))
+                add (e.getStringAttribute (nameAttribute), PreferencesFileFormat::valueOf (e));
         }
-
-        bool isComplete() const noexcept { return complete; }
-
-        juce::StringPairArray toArray() const
-        {
-            juce::StringPairArray result (true);
-
-            // Each key is new here, and there are few: the search inside set() stays cheap.
-            for (const auto& [key, value] : pairs)
-                result.set (key, value);
-
-            return result;
-        }
-
-    private:
-        // Upper case, as the framework compares names that ignore case.
-        static juce::String comparable (const juce::String& key) { return key.toUpperCase(); }
-
-        std::vector<std::pair<juce::String, juce::String>> pairs;
-        std::unordered_map<juce::String, size_t> positions;
-        bool complete = true;
     };
-
-    //==============================================================================
-    void addElement (const juce::XmlElement& e, EntryCollector& entries)
-    {
-        if (e.getTagName().equalsIgnoreCase (valueTag))
-            entries.add (e.getStringAttribute (nameAttribute), PreferencesFileFormat::valueOf (e));
-    }
 
     /** The element of raw bytes that the guard lets through, or nullptr. The guard checks the
         bytes themselves, so text that is not UTF-8 is refused, never decoded as something else,
@@ -103,7 +62,7 @@ namespace PreferencesFileFormatDetail
     }
 
     /** False unless the text is a whole properties document that the guard lets through. */
-    bool readDocument (Cursor p, Cursor end, EntryCollector& entries)
+    bool readDocument (Cursor p, Cursor end, Collected& collected)
     {
         const auto doc = parseElement (p, end);
 
@@ -111,61 +70,20 @@ namespace PreferencesFileFormatDetail
             return false;
 
         for (auto* e : doc->getChildIterator())
-            addElement (*e, entries);
+            collected.add (*e);
 
         return true;
     }
 
     //==============================================================================
-    /** Whether p starts a "VALUE" start tag. */
-    bool isValueTag (Cursor p, Cursor end) noexcept
+    bool isValueStart (Cursor p, Cursor end) noexcept
     {
-        if (! startsWithIgnoringCase (p, end, "<value"))
-            return false;
-
-        p += 6;
-        return p != end && (*p == '/' || *p == '>' || *p == ' ' || (*p >= 9 && *p <= 13));
-    }
-
-    Cursor skipComment (Cursor p, Cursor end) noexcept
-    {
-        for (p += 4; p != end; ++p)
-            if (startsWithIgnoringCase (p, end, "-->"))
-                return p + 3;
-
-        return end;
-    }
-
-    /** p points at the '<' of a start tag. Returns its closing '>', or the '<' or end that came
-        first because the tag was cut off. A quoted value may hold a '>', but never a '<' (the
-        framework writes that as a reference), so a '<' always starts the next tag.
-    */
-    Cursor endOfStartTag (Cursor p, Cursor end) noexcept
-    {
-        char quote = 0;
-
-        for (++p; p != end && *p != '<'; ++p)
-        {
-            if (quote != 0)
-            {
-                if (*p == quote)
-                    quote = 0;
-            }
-            else if (*p == '"' || *p == '\'')
-            {
-                quote = *p;
-            }
-            else if (*p == '>')
-            {
-                break;
-            }
-        }
-
-        return p;
+        return startsWithIgnoringCase (p, end, "<value") && (p + 6 == end || ! XmlGuardDetail::isNameCharacter (p[6]));
     }
 
     /** Keeps every whole "VALUE" element of a damaged text that no other one holds and that the
-        guard lets through.
+        guard lets through. Comments and CDATA sections are skipped, as the framework skips them,
+        with the guard's own scanning of tags and sections.
 
         One pass that never looks back: each start tag of an element opens it, and the next
         "</VALUE>" closes the one opened last; whatever that held was part of its value and is
@@ -174,95 +92,121 @@ namespace PreferencesFileFormatDetail
         inside a value never outweighs one that does not. Each element is checked and parsed on
         its own and once, so nothing nested deeper than the guard allows is parsed at all.
     */
-    void salvage (Cursor p, Cursor end, EntryCollector& entries)
+    void salvage (Cursor p, Cursor end, Collected& collected)
     {
+        using namespace XmlGuardDetail;
+
         struct Span
         {
             Cursor start, end;
         };
 
-        struct OpenElement
-        {
-            Cursor start;
-            size_t firstInside; // the index into found of the first span it holds
-        };
-
         std::vector<Span> found;
-        std::vector<OpenElement> open;
+        std::vector<std::pair<Cursor, size_t>> open; // each open element's start, and how many spans came before it
 
         while ((p = std::find (p, end, '<')) != end)
         {
-            if (startsWithIgnoringCase (p, end, "<!--"))
+            auto selfClosing = false;
+            Cursor next = nullptr;
+
+            // Each element found is checked whole by the guard before it is read, budget and all.
+            auto budget = XmlGuard::maxQuotedValueWork;
+
+            if (startsWith (p, end, "<!--"))
             {
-                p = skipComment (p, end);
+                next = skipPast (p + 4, end, "-->");
+            }
+            else if (startsWith (p, end, "<![CDATA["))
+            {
+                next = skipPast (p + 9, end, "]]>");
             }
             else if (startsWithIgnoringCase (p, end, "</value>"))
             {
                 if (! open.empty())
                 {
-                    found.resize (open.back().firstInside);
-                    found.push_back ({ open.back().start, p + 8 });
+                    found.resize (open.back().second);
+                    found.push_back ({ open.back().first, p + 8 });
                     open.pop_back();
                 }
 
-                p += 8;
+                next = p + 8;
             }
-            else if (isValueTag (p, end))
+            else if (isValueStart (p, end) && (next = skipStartTag (p, end, selfClosing, budget)) != nullptr)
             {
-                const auto tagEnd = endOfStartTag (p, end);
-
-                if (tagEnd == end || *tagEnd == '<')
-                {
-                    p = tagEnd;
-                    continue;
-                }
-
-                if (tagEnd[-1] == '/')
-                    found.push_back ({ p, tagEnd + 1 });
+                if (selfClosing)
+                    found.push_back ({ p, next });
                 else
-                    open.push_back ({ p, found.size() });
-
-                p = tagEnd + 1;
+                    open.emplace_back (p, found.size());
             }
             else
             {
-                ++p;
+                next = p + 1;
             }
+
+            // A comment or section that never ends hides the rest of the text.
+            p = next != nullptr ? next : end;
         }
 
-        const auto numCertain = open.empty() ? found.size() : open.front().firstInside;
-        EntryCollector uncertain;
+        const auto numCertain = open.empty() ? found.size() : open.front().second;
+        Collected uncertain;
 
         for (size_t i = 0; i < found.size(); ++i)
             if (auto e = parseElement (found[i].start, found[i].end))
-                addElement (*e, i < numCertain ? entries : uncertain);
+                (i < numCertain ? collected : uncertain).add (*e);
 
-        entries.addMissing (uncertain);
+        for (int i = 0; i < uncertain.entries.size(); ++i)
+            if (! collected.entries.containsKey (uncertain.entries.getAllKeys()[i]))
+                collected.add (uncertain.entries.getAllKeys()[i], uncertain.entries.getAllValues()[i]);
+    }
+
+    /** The text of a file that starts with a UTF-16 byte-order mark, as UTF-8. A pair of
+        surrogates is the one character it stands for (juce::String::createStringFromData takes
+        each unit alone); a lone one stays as it is, for the guard to refuse.
+    */
+    void decodeUtf16 (Cursor p, Cursor end, juce::MemoryOutputStream& utf8)
+    {
+        const auto bigEndian = juce::CharPointer_UTF16::isByteOrderMarkBigEndian (p);
+        const auto unitAt = [bigEndian] (Cursor q)
+        {
+            return (juce::uint32) (bigEndian ? juce::ByteOrder::bigEndianShort (q) : juce::ByteOrder::littleEndianShort (q));
+        };
+
+        for (p += 2; end - p >= 2; p += 2)
+        {
+            auto c = unitAt (p);
+
+            if (c >= 0xd800 && c < 0xdc00 && end - p >= 4 && unitAt (p + 2) >= 0xdc00 && unitAt (p + 2) < 0xe000)
+            {
+                c = 0x10000 + ((c - 0xd800) << 10) + (unitAt (p + 2) - 0xdc00);
+                p += 2;
+            }
+
+            utf8.appendUTF8Char ((juce::juce_wchar) c);
+        }
     }
 
     /** Reads a text document, whole or salvaged; false when only a salvage was possible. */
-    bool readText (Cursor p, Cursor end, EntryCollector& entries)
+    bool readText (Cursor p, Cursor end, Collected& collected)
     {
         // The framework reads text marked as UTF-16 as such (its writer never makes it).
-        juce::MemoryBlock fromUtf16;
+        juce::MemoryOutputStream decoded;
 
         if (end - p >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (p)
                              || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (p)))
         {
-            const auto text = juce::String::createStringFromData (p, (int) (end - p));
-            fromUtf16.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
-            p = static_cast<Cursor> (fromUtf16.getData());
-            end = p + fromUtf16.getSize();
+            decodeUtf16 (p, end, decoded);
+            p = static_cast<Cursor> (decoded.getData());
+            end = p + decoded.getDataSize();
         }
         else if (end - p >= 3 && juce::CharPointer_UTF8::isByteOrderMark (p))
         {
             p += 3;
         }
 
-        if (readDocument (p, end, entries))
+        if (readDocument (p, end, collected))
             return true;
 
-        salvage (p, end, entries);
+        salvage (p, end, collected);
         return false;
     }
 
@@ -270,7 +214,7 @@ namespace PreferencesFileFormatDetail
     /** The framework's binary form: an entry count, then each key and value as zero-terminated
         text. False when the count cannot be right: below zero, or more than the data holds.
     */
-    bool readBinary (Cursor p, Cursor end, EntryCollector& entries)
+    bool readBinary (Cursor p, Cursor end, Collected& collected)
     {
         if (end - p < 4)
             return false;
@@ -293,8 +237,8 @@ namespace PreferencesFileFormatDetail
             if (valueEnd == nullptr)
                 return false;
 
-            entries.add (juce::String::fromUTF8 (p, (int) (keyEnd - p)),
-                         juce::String::fromUTF8 (keyEnd + 1, (int) (valueEnd - keyEnd - 1)));
+            collected.add (juce::String::fromUTF8 (p, (int) (keyEnd - p)),
+                           juce::String::fromUTF8 (keyEnd + 1, (int) (valueEnd - keyEnd - 1)));
             p = valueEnd + 1;
         }
 
@@ -355,25 +299,6 @@ namespace PreferencesFileFormat
         return entry.getStringAttribute (PreferencesFileFormatDetail::valueAttribute);
     }
 
-    Contents read (const juce::File& file)
-    {
-        auto found = RegularFile::read (file, maxKeptBytes);
-        Contents contents;
-
-        if (found.status == RegularFile::Contents::Status::missing)
-            return contents;
-
-        if (found.status == RegularFile::Contents::Status::unreadable)
-        {
-            contents.status = Contents::Status::unreadable;
-            return contents;
-        }
-
-        contents = parse (found.bytes.getData(), found.bytes.getSize());
-        contents.bytes = std::move (found.bytes);
-        return contents;
-    }
-
     Contents parse (const void* data, size_t numBytes)
     {
         using namespace PreferencesFileFormatDetail;
@@ -381,13 +306,13 @@ namespace PreferencesFileFormat
         auto intact = numBytes <= maxFileBytes;
         numBytes = juce::jmin (numBytes, maxFileBytes);
 
-        EntryCollector entries;
+        Collected collected;
         const auto* begin = static_cast<Cursor> (data);
         const auto marker = numBytes >= 4 ? juce::ByteOrder::littleEndianInt (begin) : 0u;
 
         if (marker == binaryMarker)
         {
-            intact = readBinary (begin + 4, begin + numBytes, entries) && intact;
+            intact = readBinary (begin + 4, begin + numBytes, collected) && intact;
         }
         else if (marker == compressedMarker)
         {
@@ -399,17 +324,14 @@ namespace PreferencesFileFormat
 
             const auto* plain = static_cast<Cursor> (unpacked.getData());
             const auto plainSize = juce::jmin (unpacked.getSize(), maxFileBytes);
-            intact = readBinary (plain, plain + plainSize, entries) && unpacked.getSize() <= maxFileBytes && intact;
+            intact = readBinary (plain, plain + plainSize, collected) && unpacked.getSize() <= maxFileBytes && intact;
         }
         else if (numBytes > 0)
         {
-            intact = readText (begin, begin + numBytes, entries) && intact;
+            intact = readText (begin, begin + numBytes, collected) && intact;
         }
 
-        Contents contents;
-        contents.status = intact && entries.isComplete() ? Contents::Status::intact : Contents::Status::damaged;
-        contents.entries = entries.toArray();
-        return contents;
+        return { collected.entries, intact && collected.complete };
     }
 
     Document write (const juce::StringPairArray& entries, const juce::StringArray& keysFirst)

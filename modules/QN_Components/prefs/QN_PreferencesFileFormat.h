@@ -9,7 +9,7 @@ namespace QN
 
     Nothing here hands a text to the framework's XML reader before XmlGuard has passed it, and
     reading takes time linear in the file's size: a hand-edited or hostile file must never keep a
-    window from opening. What write() makes, read() reads back whole.
+    window from opening. What write() makes, parse() reads back whole.
 */
 namespace PreferencesFileFormat
 {
@@ -20,37 +20,25 @@ namespace PreferencesFileFormat
     constexpr int maxEntries = 256;
     constexpr int maxKeyLength = 256;
 
-    /** How much of a file is kept aside when it is damaged: every file an earlier version read
-        whole (it read up to 1 MiB) is kept whole.
+    /** How much of a damaged file is kept aside: well past the size limit, so that a hand-made
+        file that is merely too large is kept whole, while a file grown by accident to gigabytes
+        does not fill the disk a second time.
     */
     constexpr size_t maxKeptBytes = 1 << 20;
 
     struct Contents
     {
-        enum class Status
-        {
-            missing,    // no file: no entries, nothing wrong
-            intact,     // read as a whole
-            damaged,    // only the good entries were kept
-            unreadable  // no regular file, or one that could not be read: must not be replaced
-        };
-
-        Status status = Status::missing;
-
         // Key names ignore case, as the store's do.
         juce::StringPairArray entries { true };
 
-        // The file's first maxKeptBytes bytes, as read (set by read() only).
-        juce::MemoryBlock bytes;
+        // False when only the good entries of a damaged file were kept.
+        bool intact = true;
     };
 
     /** One entry's value as the framework reads it: a value that is XML is held as the
         entry's child element, anything else in its "val" attribute.
     */
     juce::String valueOf (const juce::XmlElement& entry);
-
-    /** Reads a file (following links as the system does), if it is a regular file. */
-    Contents read (const juce::File& file);
 
     /** Reads a file's bytes; an empty file is intact and holds nothing. */
     Contents parse (const void* data, size_t numBytes);

@@ -1,16 +1,22 @@
-#if ! JUCE_WINDOWS
- #include <cerrno>
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QN
 {
 
 namespace RegularFileDetail
 {
-   #if ! JUCE_WINDOWS
+    // As many links as the system itself follows before it gives up.
+    constexpr int maxLinks = 40;
+
+    // Each damaged file gets one copy, so this many only piles up over years of damage.
+    constexpr int maxNumberedCopies = 1000;
+
     /** Closes a file descriptor when it goes. */
     class Descriptor
     {
@@ -25,13 +31,10 @@ namespace RegularFileDetail
 
         int get() const noexcept { return fd; }
 
+        int release() noexcept { return std::exchange (fd, -1); }
+
         /** Closes it now; false when the system reports an error, such as bytes that never arrived. */
-        bool close() noexcept
-        {
-            const auto closed = ::close (fd) == 0;
-            fd = -1;
-            return closed;
-        }
+        bool close() noexcept { return ::close (release()) == 0; }
 
     private:
         int fd;
@@ -39,10 +42,79 @@ namespace RegularFileDetail
         JUCE_DECLARE_NON_COPYABLE (Descriptor)
     };
 
+    /** The folder and the last name of an absolute path. */
+    std::pair<std::string, std::string> split (const std::string& path)
+    {
+        const auto slash = path.rfind ('/');
+        return { path.substr (0, juce::jmax ((size_t) 1, slash)), path.substr (slash + 1) };
+    }
+
+    std::string join (const std::string& folder, const std::string& name)
+    {
+        return folder.back() == '/' ? folder + name : folder + "/" + name;
+    }
+
+    // The system stops at "." and ".." in names that do not exist yet, and so does this.
+    bool isPlainName (const std::string& name)
+    {
+        return ! name.empty() && name != "." && name != "..";
+    }
+
     // A missing folder on the way means there is no file either.
     bool meansMissing (int error) noexcept
     {
         return error == ENOENT || error == ENOTDIR;
+    }
+
+    /** The folder as the system resolves it; below the last one that exists, the names as written. */
+    std::optional<std::string> realFolder (const std::string& folder)
+    {
+        if (auto* real = ::realpath (folder.c_str(), nullptr))
+        {
+            std::string result (real);
+            ::free (real);
+            return result;
+        }
+
+        if (errno != ENOENT)
+            return {};
+
+        const auto [parent, name] = split (folder);
+
+        if (! isPlainName (name))
+            return {};
+
+        const auto realParent = realFolder (parent);
+        return realParent.has_value() ? std::optional (join (*realParent, name)) : std::nullopt;
+    }
+
+    /** The system's rule for links in sticky folders that every account may write
+        (fs.protected_symlinks), applied whatever the machine's setting: another account could
+        otherwise point the user's file at any file of the user's.
+    */
+    bool mayFollow (const struct stat& link, const struct stat& folder) noexcept
+    {
+        const auto shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+        return ! shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+    }
+
+    std::string linkText (const std::string& path)
+    {
+        char text[PATH_MAX];
+        const auto length = ::readlink (path.c_str(), text, sizeof (text));
+        return length > 0 && (size_t) length < sizeof (text) ? std::string (text, (size_t) length) : std::string();
+    }
+
+    bool makeFolders (const std::string& folder)
+    {
+        if (::mkdir (folder.c_str(), 0777) == 0 || errno == EEXIST)
+            return true;
+
+        if (errno != ENOENT)
+            return false;
+
+        const auto parent = split (folder).first;
+        return parent != folder && makeFolders (parent) && (::mkdir (folder.c_str(), 0777) == 0 || errno == EEXIST);
     }
 
     bool writeAll (int fd, const char* data, size_t numBytes) noexcept
@@ -64,71 +136,165 @@ namespace RegularFileDetail
         return true;
     }
 
-    /** Up to maxBytes, the block growing with what arrives: a file's size may change while it is read. */
-    bool readUpTo (int fd, juce::MemoryBlock& bytes, size_t maxBytes, size_t expectedSize)
+    enum class Creation
     {
-        size_t filled = 0;
-        bytes.setSize (juce::jmin (maxBytes, expectedSize + 1));
+        created,
+        nameTaken,
+        failed
+    };
 
-        for (;;)
+    /** Makes a new file at path, never through a link and never over anything there, with the
+        given mode (the user's umask applies), and writes all the bytes durably. With `like`, the
+        file takes that one's permission bits, and its owner and group where the system lets this
+        process set them (the owner only for the superuser, a group only one the user is in). A
+        file that is not whole is removed again.
+    */
+    Creation writeNewFile (const std::string& path, const void* data, size_t numBytes, mode_t mode, const struct stat* like)
+    {
+        Descriptor fd (::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
+
+        if (fd.get() < 0)
+            return errno == EEXIST ? Creation::nameTaken : Creation::failed;
+
+        if (like != nullptr && ::fchown (fd.get(), like->st_uid, like->st_gid) != 0)
+            (void) ::fchown (fd.get(), (uid_t) -1, like->st_gid);
+
+        const auto whole = writeAll (fd.get(), static_cast<const char*> (data), numBytes)
+                           && (like == nullptr || ::fchmod (fd.get(), like->st_mode & 0777) == 0)
+                           && ::fsync (fd.get()) == 0
+                           && fd.close();
+
+        if (whole)
+            return Creation::created;
+
+        ::unlink (path.c_str());
+        return Creation::failed;
+    }
+
+    void syncFolder (const std::string& folder)
+    {
+        const Descriptor fd (::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+        if (fd.get() >= 0)
+            ::fsync (fd.get());
+    }
+
+    //==============================================================================
+    // One for every file: saves are short, and so are the waits for them.
+    std::timed_mutex& savesInThisProcess()
+    {
+        static std::timed_mutex mutex;
+        return mutex;
+    }
+
+    bool isPast (juce::uint32 deadline) noexcept
+    {
+        return (juce::int32) (juce::Time::getMillisecondCounter() - deadline) >= 0;
+    }
+
+    /** The lock file, made if missing; anything there but a regular file of the user's own is
+        replaced by a new one, made aside and renamed over it.
+    */
+    int openLockFile (const std::string& path)
+    {
+        Descriptor fd (::open (path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        struct stat info {};
+
+        if (fd.get() >= 0 && ::fstat (fd.get(), &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid())
+            return fd.release();
+
+        auto fresh = path + ".XXXXXX";
+        Descriptor made (::mkostemp (fresh.data(), O_CLOEXEC));
+
+        if (made.get() < 0)
+            return -1;
+
+        if (::rename (fresh.c_str(), path.c_str()) != 0)
         {
-            if (filled == bytes.getSize())
-            {
-                if (filled >= maxBytes)
-                    break;
-
-                bytes.setSize (juce::jmin (maxBytes, juce::jmax ((size_t) 4096, 2 * filled)));
-            }
-
-            const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
-
-            if (got < 0 && errno == EINTR)
-                continue;
-
-            if (got < 0)
-                return false;
-
-            if (got == 0)
-                break;
-
-            filled += (size_t) got;
+            ::unlink (fresh.c_str());
+            return -1;
         }
 
-        bytes.setSize (filled);
-        return true;
+        return made.release();
     }
-   #endif
+
+    bool lockBefore (int fd, juce::uint32 deadline)
+    {
+        for (;;)
+        {
+            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+
+            if (errno == EINTR)
+                continue;
+
+            if (errno != EWOULDBLOCK || isPast (deadline))
+                return false;
+
+            juce::Thread::sleep (1);
+        }
+    }
+
+    // A lock file replaced while this process waited for it no longer keeps anyone out.
+    bool isStillAt (int fd, const std::string& path)
+    {
+        struct stat locked {}, there {};
+        return ::fstat (fd, &locked) == 0 && ::lstat (path.c_str(), &there) == 0
+               && locked.st_dev == there.st_dev && locked.st_ino == there.st_ino;
+    }
 } // namespace RegularFileDetail
 
 //==============================================================================
 namespace RegularFile
 {
-    Contents read (const juce::File& f, size_t maxBytes)
+    using namespace RegularFileDetail;
+
+    std::optional<std::string> resolve (const std::string& path)
+    {
+        if (path.empty() || path[0] != '/')
+            return {};
+
+        auto current = path;
+
+        for (int i = 0; i <= maxLinks; ++i)
+        {
+            const auto [folderAsWritten, name] = split (current);
+            const auto folder = realFolder (folderAsWritten);
+
+            if (! folder.has_value() || ! isPlainName (name))
+                return {};
+
+            current = join (*folder, name);
+            struct stat link {}, holder {};
+
+            if (::lstat (current.c_str(), &link) != 0)
+                return meansMissing (errno) ? std::optional (current) : std::nullopt;
+
+            if (! S_ISLNK (link.st_mode))
+                return current;
+
+            if (::stat (folder->c_str(), &holder) != 0 || ! mayFollow (link, holder))
+                return {};
+
+            const auto text = linkText (current);
+
+            if (text.empty())
+                return {};
+
+            current = text[0] == '/' ? text : join (*folder, text);
+        }
+
+        return {};
+    }
+
+    Contents read (const std::string& path, size_t maxBytes)
     {
         Contents contents;
-
-       #if JUCE_WINDOWS
-        if (! f.exists())
-            return contents;
-
-        contents.status = Contents::Status::unreadable;
-        juce::FileInputStream in (f);
-
-        if (f.isDirectory() || ! in.openedOk())
-            return contents;
-
-        in.readIntoMemoryBlock (contents.bytes, (juce::pointer_sized_int) maxBytes);
-
-        if (! in.getStatus().failed())
-            contents.status = Contents::Status::read;
-       #else
-        using namespace RegularFileDetail;
-
-        const auto& path = f.getFullPathName();
+        const auto resolved = resolve (path);
         struct stat info {};
 
         // Looked at before anything is opened: opening a device can do something by itself.
-        if (::stat (path.toRawUTF8(), &info) != 0)
+        if (resolved.has_value() && ::lstat (resolved->c_str(), &info) != 0)
         {
             if (! meansMissing (errno))
                 contents.status = Contents::Status::unreadable;
@@ -138,99 +304,125 @@ namespace RegularFile
 
         contents.status = Contents::Status::unreadable;
 
-        if (! S_ISREG (info.st_mode))
+        if (! resolved.has_value() || ! S_ISREG (info.st_mode))
             return contents;
 
         // Checked again on what was opened, as the path may have changed in between.
-        const Descriptor fd (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const Descriptor fd (::open (resolved->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
 
         if (fd.get() < 0 || ::fstat (fd.get(), &info) != 0 || ! S_ISREG (info.st_mode))
             return contents;
 
-        if (readUpTo (fd.get(), contents.bytes, maxBytes, (size_t) juce::jmax ((off_t) 0, info.st_size)))
-            contents.status = Contents::Status::read;
-       #endif
+        // The size may change while the file is read, so the bytes are read until none come.
+        juce::MemoryOutputStream bytes;
+        char chunk[16384];
 
+        while (bytes.getDataSize() < maxBytes)
+        {
+            const auto got = ::read (fd.get(), chunk, juce::jmin (sizeof (chunk), maxBytes - bytes.getDataSize()));
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got < 0)
+                return contents;
+
+            if (got == 0)
+                break;
+
+            bytes.write (chunk, (size_t) got);
+        }
+
+        contents.status = Contents::Status::read;
+        contents.bytes = bytes.getMemoryBlock();
         return contents;
     }
 
-    bool isMissingOrRegular (const juce::File& f)
+    bool replace (const std::string& resolvedPath, const void* data, size_t numBytes)
     {
-       #if JUCE_WINDOWS
-        return ! f.isDirectory();
-       #else
-        struct stat info {};
+        struct stat old {};
+        const auto exists = ::lstat (resolvedPath.c_str(), &old) == 0;
 
-        if (::lstat (f.getFullPathName().toRawUTF8(), &info) != 0)
-            return errno == ENOENT;
+        if (exists ? ! S_ISREG (old.st_mode) : ! meansMissing (errno))
+            return false;
 
-        return S_ISREG (info.st_mode);
-       #endif
-    }
+        // Only saves under the same lock write here, so one found here was left by a killed save.
+        const auto temporary = temporaryFileFor (resolvedPath);
 
-    std::optional<int> permissionBitsOf (const juce::File& f)
-    {
-       #if JUCE_WINDOWS
-        juce::ignoreUnused (f);
-        return {};
-       #else
-        struct stat info {};
+        if (::unlink (temporary.c_str()) != 0 && errno != ENOENT)
+            return false;
 
-        if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
-            return {};
+        if (writeNewFile (temporary, data, numBytes, exists ? 0600 : 0666, exists ? &old : nullptr) != Creation::created)
+            return false;
 
-        return (int) (info.st_mode & 0777);
-       #endif
-    }
-
-    Creation createWithBytes (const juce::File& f, const void* data, size_t numBytes,
-                              int creationMode, std::optional<int> finalBits)
-    {
-       #if JUCE_WINDOWS
-        juce::ignoreUnused (creationMode, finalBits);
-
-        if (f.exists())
-            return Creation::nameTaken;
-
-        auto whole = false;
-
+        if (::rename (temporary.c_str(), resolvedPath.c_str()) != 0)
         {
-            juce::FileOutputStream out (f);
+            ::unlink (temporary.c_str());
+            return false;
+        }
 
-            if (out.openedOk())
+        syncFolder (split (resolvedPath).first);
+        return true;
+    }
+
+    std::string temporaryFileFor (const std::string& resolvedPath)
+    {
+        return resolvedPath + ".saving";
+    }
+
+    std::string keepAside (const juce::MemoryBlock& bytes, const std::string& nextTo, const std::string& suffix)
+    {
+        for (int i = 1; i <= maxNumberedCopies; ++i)
+        {
+            const auto copy = nextTo + suffix + (i == 1 ? std::string() : " (" + std::to_string (i) + ")");
+
+            switch (writeNewFile (copy, bytes.getData(), bytes.getSize(), 0600, nullptr))
             {
-                whole = out.write (data, numBytes);
-                out.flush();
-                whole = whole && ! out.getStatus().failed();
+                case Creation::created:    return copy;
+                case Creation::nameTaken:  break;
+                case Creation::failed:     return {};
             }
         }
 
-        // A short write (a disk filling up) raises no error there, so the size that arrived is the proof.
-        if (whole && f.getSize() == (juce::int64) numBytes)
-            return Creation::created;
+        return {};
+    }
 
-        f.deleteFile();
-        return Creation::failed;
-       #else
-        using namespace RegularFileDetail;
+    //==============================================================================
+    Lock::Lock (const std::string& resolvedPath, int timeoutMs)
+        : withinProcess (savesInThisProcess(), std::chrono::milliseconds (juce::jmax (0, timeoutMs)))
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+        const auto path = fileFor (resolvedPath);
 
-        const auto& path = f.getFullPathName();
-        Descriptor fd (::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                               (mode_t) creationMode));
+        if (! withinProcess.owns_lock() || ! makeFolders (split (resolvedPath).first))
+            return;
 
-        if (fd.get() < 0)
-            return errno == EEXIST ? Creation::nameTaken : Creation::failed;
+        do
+        {
+            Descriptor fd (openLockFile (path));
 
-        const auto whole = writeAll (fd.get(), static_cast<const char*> (data), numBytes)
-                        && (! finalBits.has_value() || ::fchmod (fd.get(), (mode_t) *finalBits) == 0)
-                        && fd.close();
+            if (fd.get() < 0 || ! lockBefore (fd.get(), deadline))
+                return;
 
-        if (whole)
-            return Creation::created;
+            if (isStillAt (fd.get(), path))
+            {
+                descriptor = fd.release();
+                return;
+            }
+        }
+        while (! isPast (deadline));
+    }
 
-        ::unlink (path.toRawUTF8());
-        return Creation::failed;
-       #endif
+    Lock::~Lock()
+    {
+        // Closing the file lets go of its lock.
+        if (descriptor >= 0)
+            ::close (descriptor);
+    }
+
+    std::string Lock::fileFor (const std::string& resolvedPath)
+    {
+        return resolvedPath + ".lock";
     }
 } // namespace RegularFile
 
