@@ -2,19 +2,36 @@
 # a framework file into the build tree only when the installed file still holds the faulty text,
 # so a fixed JUCE builds unchanged; nothing of the framework's is kept in this repository.
 #
+# Configuring prints one line per mend applied. On the JUCE version whose faults these mends know,
+# a faulty text that is not found means that the installed files differ from the ones the mends
+# were written against, and configuring stops; on any other version it asks someone to check.
+#
 # Everything here is relative to this project's own folders, so that it also works when QELM is
 # built as part of a larger project.
 
 get_target_property (QELM_JUCE_MODULES_DIR juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
 set (QELM_FRAMEWORK_FIXES_DIR "${PROJECT_BINARY_DIR}/framework-fixes")
+set (QELM_MENDED_JUCE_VERSION 7.0.5)
 
-# Reads an installed framework file for a mend of the target, with plain line ends so that the
-# faulty texts below match however the file ends its lines; a change to the file configures the
-# build again. Nothing is read when the target is not built or the file is gone.
-function (qelm_read_framework_file out target installed)
+function (qelm_mend_not_applied problem)
+    if (JUCE_VERSION VERSION_EQUAL QELM_MENDED_JUCE_VERSION)
+        message (FATAL_ERROR "QELM: ${problem}. The faults of JUCE ${JUCE_VERSION} are known and must be "
+                             "mended, so its installed files differ from the ones that "
+                             "cmake/QelmFrameworkFixes.cmake expects: compare them and correct the mend.")
+    else()
+        message (WARNING "QELM: ${problem}. The mends in cmake/QelmFrameworkFixes.cmake were written for "
+                         "JUCE ${QELM_MENDED_JUCE_VERSION}, this is JUCE ${JUCE_VERSION}: please check "
+                         "whether it still has the fault, and correct or remove the mend.")
+    endif()
+endfunction()
+
+# Reads an installed framework file with plain line ends, so that the faulty texts below match
+# however the file ends its lines; a change to the file configures the build again.
+function (qelm_read_framework_file out installed)
     set (${out} "" PARENT_SCOPE)
 
-    if (NOT TARGET ${target} OR NOT EXISTS "${installed}")
+    if (NOT EXISTS "${installed}")
+        qelm_mend_not_applied ("${installed} is not there to be mended")
         return()
     endif()
 
@@ -25,21 +42,30 @@ function (qelm_read_framework_file out target installed)
 endfunction()
 
 # Replaces the faulty text in the variable named text_var when it occurs there exactly once, and
-# tells whether it did.
-function (qelm_replace_fault text_var faulty corrected found_var)
+# then adds what the mend does to the list named applied_var.
+function (qelm_replace_fault text_var applied_var file faulty corrected mend)
     set (text "${${text_var}}")
-    set (${found_var} FALSE PARENT_SCOPE)
 
     string (FIND "${text}" "${faulty}" first)
     string (FIND "${text}" "${faulty}" last REVERSE)
 
-    if (first EQUAL -1 OR NOT first EQUAL last)
+    if (first EQUAL -1)
+        qelm_mend_not_applied ("${file} does not hold the faulty text of the mend that ${mend}")
+        return()
+    elseif (NOT first EQUAL last)
+        qelm_mend_not_applied ("${file} holds the faulty text of the mend that ${mend} more than once")
         return()
     endif()
 
     string (REPLACE "${faulty}" "${corrected}" text "${text}")
     set (${text_var} "${text}" PARENT_SCOPE)
-    set (${found_var} TRUE PARENT_SCOPE)
+    set (${applied_var} ${${applied_var}} "${mend}" PARENT_SCOPE)
+endfunction()
+
+function (qelm_report_mends subject applied)
+    foreach (mend IN LISTS applied)
+        message (STATUS "QELM: mended: ${subject} ${mend}")
+    endforeach()
 endfunction()
 
 # Rewritten only when it differs, so that configuring again rebuilds nothing.
@@ -78,7 +104,7 @@ endfunction()
 # file includes its wrapper by a path relative to itself. A mended wrapper therefore goes beside a
 # copy of the entry file that only the format target compiles, and the installed entry file is
 # kept out of the targets in the plug-in's folder.
-function (qelm_use_mended_wrapper target format wrapper text_var)
+function (qelm_use_mended_wrapper target format wrapper text_var applied)
     set (client "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client")
     set (entry_name "juce_audio_plugin_client_${format}.cpp")
 
@@ -87,15 +113,15 @@ function (qelm_use_mended_wrapper target format wrapper text_var)
     list (LENGTH interface_sources found)
 
     if (NOT found EQUAL 1)
-        message (WARNING "QELM: JUCE's ${format} target no longer compiles ${entry_name}; its wrapper is not mended")
+        qelm_mend_not_applied ("JUCE's ${format} target does not compile ${entry_name}, so ${wrapper} cannot be mended")
         return()
     endif()
 
-    qelm_read_framework_file (entry ${target} "${interface_sources}")
+    qelm_read_framework_file (entry "${interface_sources}")
     string (FIND "${entry}" "#include \"${wrapper}\"" position)
 
     if (position EQUAL -1)
-        message (WARNING "QELM: ${entry_name} no longer includes ${wrapper}; the wrapper is not mended")
+        qelm_mend_not_applied ("${entry_name} does not include ${wrapper}, so the wrapper cannot be mended")
         return()
     endif()
 
@@ -110,6 +136,7 @@ function (qelm_use_mended_wrapper target format wrapper text_var)
 
     set_source_files_properties ("${interface_sources}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
     target_sources (${target} PRIVATE "${folder}/${entry_name}")
+    qelm_report_mends ("the ${format} wrapper" "${applied}")
 endfunction()
 
 #==================================================================================================
@@ -117,16 +144,22 @@ endfunction()
 # every process call: an allocation on the render thread in every host. Binding a reference
 # instead leaves the behaviour as it is. The wrapper includes the header with angle brackets, so a
 # folder ahead of the installed modules on the VST3 target's include path replaces it there alone.
-function (qelm_mend_vst3_channel_mapping_copy target)
-    set (relative "juce_audio_processors/format_types/juce_VST3Common.h")
+function (qelm_mend_vst3_common target)
+    if (NOT TARGET ${target})
+        return()
+    endif()
 
-    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/${relative}")
-    qelm_replace_fault (text
+    set (relative "juce_audio_processors/format_types/juce_VST3Common.h")
+    set (installed "${QELM_JUCE_MODULES_DIR}/${relative}")
+    set (applied "")
+
+    qelm_read_framework_file (text "${installed}")
+    qelm_replace_fault (text applied "${installed}"
         "const auto mapping = map[busIndex];"
         "const auto& mapping = map[busIndex];"
-        found)
+        "copies no channel mapping in each block")
 
-    if (NOT found)
+    if (NOT applied)
         return()
     endif()
 
@@ -134,21 +167,26 @@ function (qelm_mend_vst3_channel_mapping_copy target)
     qelm_write_if_changed ("${folder}/${relative}" "${text}")
 
     target_include_directories (${target} BEFORE PRIVATE "${folder}")
-    message (STATUS "QELM: the VST3 wrapper uses a copy of ${relative} without the per-block allocation")
+    qelm_report_mends ("the VST3 wrapper" "${applied}")
 endfunction()
 
-qelm_mend_vst3_channel_mapping_copy (QELM_VST3)
-
 #==================================================================================================
-# JUCE 7.0.5's VST3 wrapper takes the size of its private-data block from the end of a saved state
-# and subtracts it unchecked, so a state from elsewhere with a size that the data cannot hold makes
-# it read at a wild address and crash the host. A block whose size does not fit is no block that
-# the wrapper wrote: such data goes to the plug-in whole, as data without a block does.
-function (qelm_mend_vst3_private_data_size target)
-    set (wrapper "VST3/juce_VST3_Wrapper.cpp")
+# JUCE 7.0.5's VST3 wrapper:
+# - takes the size of its private-data block from the end of a saved state and subtracts it
+#   unchecked, so a state from elsewhere with a size that the data cannot hold makes it read at a
+#   wild address and crash the host. A block whose size does not fit is no block that the wrapper
+#   wrote: such data goes to the plug-in whole, as data without a block does.
+function (qelm_mend_vst3_wrapper target)
+    if (NOT TARGET ${target})
+        return()
+    endif()
 
-    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
-    qelm_replace_fault (text [=[
+    set (wrapper "VST3/juce_VST3_Wrapper.cpp")
+    set (installed "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
+    set (applied "")
+
+    qelm_read_framework_file (text "${installed}")
+    qelm_replace_fault (text applied "${installed}" [=[
                 privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
 ]=] [=[
@@ -164,27 +202,30 @@ function (qelm_mend_vst3_private_data_size target)
                 }
 
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
-]=] found)
+]=] "checks the size of its private data in a saved state")
 
-    if (NOT found)
-        return()
+    if (applied)
+        qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text "${applied}")
     endif()
-
-    qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text)
-    message (STATUS "QELM: the VST3 wrapper checks the size of its private data in a saved state")
 endfunction()
 
 #==================================================================================================
-# JUCE 7.0.5's LV2 wrapper has two faults in one file:
+# JUCE 7.0.5's LV2 wrapper:
 # - restoring a state, the base64 decoder sets aside as many bytes as the text's size prefix says
 #   before it decodes, so a negative or impossible size throws std::bad_alloc into the host;
 # - each block longer than the one before reallocates the wrapper's audio buffer on the render
 #   thread, because it is resized keeping its content.
 function (qelm_mend_lv2_client target)
-    set (wrapper "LV2/juce_LV2_Client.cpp")
+    if (NOT TARGET ${target})
+        return()
+    endif()
 
-    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
-    qelm_replace_fault (text [=[
+    set (wrapper "LV2/juce_LV2_Client.cpp")
+    set (installed "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
+    set (applied "")
+
+    qelm_read_framework_file (text "${installed}")
+    qelm_replace_fault (text applied "${installed}" [=[
         String text (static_cast<const char*> (data), (size_t) size);
         MemoryBlock block;
         block.fromBase64Encoding (text);
@@ -204,30 +245,22 @@ function (qelm_mend_lv2_client target)
 
         MemoryBlock block;
         block.fromBase64Encoding (text);
-]=] found_state)
+]=] "refuses a saved state whose size its text cannot hold")
 
-    qelm_replace_fault (text [=[
+    qelm_replace_fault (text applied "${installed}" [=[
         audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);
 ]=] [=[
         // Mended by QELM's build: keeping the content made every block longer than the one before
         // reallocate. The inputs are copied in below, and the channels beyond them held nothing
         // defined before either, so the memory sized for the largest block is reused instead.
         audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);
-]=] found_run)
+]=] "reuses its audio buffer for blocks of any length")
 
-    if (NOT found_state AND NOT found_run)
-        return()
-    endif()
-
-    qelm_use_mended_wrapper (${target} LV2 "${wrapper}" text)
-
-    if (found_state)
-        message (STATUS "QELM: the LV2 wrapper refuses a saved state whose size its text cannot hold")
-    endif()
-    if (found_run)
-        message (STATUS "QELM: the LV2 wrapper reuses its audio buffer for blocks of any length")
+    if (applied)
+        qelm_use_mended_wrapper (${target} LV2 "${wrapper}" text "${applied}")
     endif()
 endfunction()
 
-qelm_mend_vst3_private_data_size (QELM_VST3)
+qelm_mend_vst3_common (QELM_VST3)
+qelm_mend_vst3_wrapper (QELM_VST3)
 qelm_mend_lv2_client (QELM_LV2)
