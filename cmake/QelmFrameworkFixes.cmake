@@ -175,7 +175,11 @@ endfunction()
 # - takes the size of its private-data block from the end of a saved state and subtracts it
 #   unchecked, so a state from elsewhere with a size that the data cannot hold makes it read at a
 #   wild address and crash the host. A block whose size does not fit is no block that the wrapper
-#   wrote: such data goes to the plug-in whole, as data without a block does.
+#   wrote: such data goes to the plug-in whole, as data without a block does;
+# - reads any private-data block with ValueTree::readFromData, which believes every count in the
+#   bytes: a block from elsewhere claiming billions of elements or nested deeply runs the host out
+#   of memory or stack. The wrapper writes one small tree with one boolean, so the host's bypass is
+#   restored only from a block equal to one of the two it writes, and any other block is ignored.
 function (qelm_mend_vst3_wrapper target)
     if (NOT TARGET ${target})
         return()
@@ -203,6 +207,72 @@ function (qelm_mend_vst3_wrapper target)
 
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
 ]=] "checks the size of its private data in a saved state")
+
+    qelm_replace_fault (text applied "${installed}" [=[
+    void writeJucePrivateStateInformation (MemoryOutputStream& out)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+        {
+            ValueTree privateData (kJucePrivateDataIdentifier);
+
+            // for now we only store the bypass value
+            privateData.setProperty ("Bypass", var (isBypassed()), nullptr);
+            privateData.writeToStream (out);
+        }
+    }
+
+    void setJucePrivateStateInformation (const void* data, int sizeInBytes)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+        {
+            if (comPluginInstance->getBypassParameter() != nullptr)
+            {
+                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
+                setBypassed (static_cast<bool> (privateData.getProperty ("Bypass", var (false))));
+            }
+        }
+    }
+]=] [=[
+    static void writeJucePrivateState (MemoryOutputStream& out, bool bypassed)
+    {
+        ValueTree privateData (kJucePrivateDataIdentifier);
+
+        // for now we only store the bypass value
+        privateData.setProperty ("Bypass", var (bypassed), nullptr);
+        privateData.writeToStream (out);
+    }
+
+    void writeJucePrivateStateInformation (MemoryOutputStream& out)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+            writeJucePrivateState (out, isBypassed());
+    }
+
+    void setJucePrivateStateInformation (const void* data, int sizeInBytes)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+        {
+            if (comPluginInstance->getBypassParameter() != nullptr)
+            {
+                // Mended by QELM's build: ValueTree::readFromData believes every count in the
+                // bytes, so only a block equal to one that this wrapper writes is taken; any
+                // other block leaves the bypass as it is.
+                for (const auto bypassed : { false, true })
+                {
+                    MemoryOutputStream written;
+                    writeJucePrivateState (written, bypassed);
+
+                    if (written.getDataSize() == static_cast<size_t> (sizeInBytes)
+                         && std::memcmp (written.getData(), data, written.getDataSize()) == 0)
+                    {
+                        setBypassed (bypassed);
+                        return;
+                    }
+                }
+            }
+        }
+    }
+]=] "restores its bypass only from a private-data block that it writes itself")
 
     if (applied)
         qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text "${applied}")
