@@ -284,7 +284,11 @@ endfunction()
 # - restoring a state, the base64 decoder sets aside as many bytes as the text's size prefix says
 #   before it decodes, so a negative or impossible size throws std::bad_alloc into the host;
 # - each block longer than the one before reallocates the wrapper's audio buffer on the render
-#   thread, because it is resized keeping its content.
+#   thread, because it is resized keeping its content;
+# - the host's maximum block length reaches the buffers as an int unchecked, so one that is not a
+#   positive int (-1, 0x80000000) crashes the host or throws std::bad_alloc into it, and a huge one
+#   sets aside gigabytes. Instantiation is refused for the first, as it is when the host names no
+#   maximum, and the buffers are sized for 65536 samples at most: a longer block resizes them.
 function (qelm_mend_lv2_client target)
     if (NOT TARGET ${target})
         return()
@@ -325,6 +329,18 @@ function (qelm_mend_lv2_client target)
         // defined before either, so the memory sized for the largest block is reused instead.
         audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);
 ]=] "reuses its audio buffer for blocks of any length")
+
+    qelm_replace_fault (text applied "${installed}" [=[
+            return new LV2PluginInstance { sampleRate, *blockSize, pathToBundle, *mapFeature };
+]=] [=[
+            // Mended by QELM's build: the buffers are sized with the maximum as an int, so one
+            // that is not a positive int is refused rather than crashing the host, and a huge one
+            // sets aside no more than 65536 samples; run resizes them for a longer block.
+            if (*blockSize <= 0 || *blockSize > std::numeric_limits<int>::max())
+                return nullptr;
+
+            return new LV2PluginInstance { sampleRate, jmin (*blockSize, (int64_t) 65536), pathToBundle, *mapFeature };
+]=] "refuses a maximum block length that is not a positive int and sizes its buffers for 65536 samples at most")
 
     if (applied)
         qelm_use_mended_wrapper (${target} LV2 "${wrapper}" text "${applied}")
