@@ -179,7 +179,13 @@ endfunction()
 # - reads any private-data block with ValueTree::readFromData, which believes every count in the
 #   bytes: a block from elsewhere claiming billions of elements or nested deeply runs the host out
 #   of memory or stack. The wrapper writes one small tree with one boolean, so the host's bypass is
-#   restored only from a block equal to one of the two it writes, and any other block is ignored.
+#   restored only from a block equal to one of the two it writes, and any other block is ignored;
+# - sizes its scratch buffers for the largest block that the host sets up and never checks a block
+#   against them: a longer block overflows the heap, a largest block of 0 leaves them empty and a
+#   negative one throws std::bad_alloc into the host. A largest block that is not positive keeps
+#   the one set up before (refusing the setup would leave the host's new sample rate unused), a
+#   huge one is set up as 65536 samples, and a longer block is processed in pieces of the size set
+#   up, allocating nothing.
 function (qelm_mend_vst3_wrapper target)
     if (NOT TARGET ${target})
         return()
@@ -273,6 +279,153 @@ function (qelm_mend_vst3_wrapper target)
         }
     }
 ]=] "restores its bypass only from a private-data block that it writes itself")
+
+    qelm_replace_fault (text applied "${installed}" [=[
+        if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
+            return kResultFalse;
+
+        processSetup = newSetup;
+]=] [=[
+        if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
+            return kResultFalse;
+
+        // Mended by QELM's build: the scratch buffers are sized for the largest block, so one
+        // that is not positive keeps the last one set up, and a huge one is set up as a size that
+        // processAudioInPieces takes longer blocks in. The rest of the setup applies as given.
+        const auto lastMaximum = processSetup.maxSamplesPerBlock;
+        processSetup = newSetup;
+
+        if (newSetup.maxSamplesPerBlock <= 0)
+            processSetup.maxSamplesPerBlock = lastMaximum;
+        else
+            processSetup.maxSamplesPerBlock = jmin (newSetup.maxSamplesPerBlock, (int32) 65536);
+]=] "keeps the last largest block for one that is not positive and sets up a huge one as 65536 samples")
+
+    qelm_replace_fault (text applied "${installed}" [=[
+    template <typename FloatType>
+    void processAudio (Vst::ProcessData& data)
+    {
+        ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };
+]=] [=[
+    // Mended by QELM's build: processAudio copies the host's channels into scratch buffers that
+    // hold the largest block set up, and a longer block overflowed them. Such a block is processed
+    // in pieces of that size, each seen through copies of the host's bus descriptions whose
+    // channel pointers start at the piece, with the MIDI events that fall in it. preparePlugin
+    // sizes the copies and the MIDI buffers, so the render thread allocates nothing.
+    template <typename FloatType>
+    void processAudioInPieces (Vst::ProcessData& data)
+    {
+        auto& channels = std::get<std::vector<FloatType*>> (pieceChannels);
+        size_t numBuses = 0, numChannels = 0;
+
+        const auto copyBuses = [&] (Vst::AudioBusBuffers*& buses, int32 count)
+        {
+            if (buses == nullptr || count <= 0)
+                return true;
+
+            if ((size_t) count > pieceBuses.size() - numBuses)
+                return false;
+
+            auto* copies = pieceBuses.data() + numBuses;
+
+            for (int32 i = 0; i < count; ++i)
+            {
+                copies[i] = buses[i];
+                auto& pointers = getAudioBusPointer (detail::Tag<FloatType>{}, copies[i]);
+
+                if (pointers == nullptr)
+                    continue;
+
+                if (copies[i].numChannels < 0 || (size_t) copies[i].numChannels > channels.size() - numChannels)
+                    return false;
+
+                std::copy (pointers, pointers + copies[i].numChannels, channels.data() + numChannels);
+                pointers = channels.data() + numChannels;
+                numChannels += (size_t) copies[i].numChannels;
+            }
+
+            numBuses += (size_t) count;
+            buses = copies;
+            return true;
+        };
+
+        auto piece = data;
+
+        if (! copyBuses (piece.inputs, piece.numInputs) || ! copyBuses (piece.outputs, piece.numOutputs))
+        {
+            // More buses or channels than the plug-in has: silence, as for any layout it cannot map.
+            for (int32 i = 0; data.outputs != nullptr && i < data.numOutputs; ++i)
+                if (auto** pointers = getAudioBusPointer (detail::Tag<FloatType>{}, data.outputs[i]))
+                    for (int32 channel = 0; channel < data.outputs[i].numChannels; ++channel)
+                        if (pointers[channel] != nullptr)
+                            FloatVectorOperations::clear (pointers[channel], data.numSamples);
+
+            return;
+        }
+
+        blockMidiIn.swapWith (midiBuffer);
+        blockMidiOut.clear();
+
+        for (int32 start = 0; start < data.numSamples;)
+        {
+            piece.numSamples = jmin (processSetup.maxSamplesPerBlock, data.numSamples - start);
+
+            midiBuffer.clear();
+            midiBuffer.addEvents (blockMidiIn, start, piece.numSamples, -start);
+            processAudio<FloatType> (piece);
+            blockMidiOut.addEvents (midiBuffer, 0, piece.numSamples, start);
+
+            for (size_t i = 0; i < numChannels; ++i)
+                if (channels[i] != nullptr)
+                    channels[i] += piece.numSamples;
+
+            start += piece.numSamples;
+        }
+
+        midiBuffer.swapWith (blockMidiOut);
+    }
+
+    std::vector<Vst::AudioBusBuffers> pieceBuses;
+    std::tuple<std::vector<float*>, std::vector<double*>> pieceChannels;
+    MidiBuffer blockMidiIn, blockMidiOut;
+
+    template <typename FloatType>
+    void processAudio (Vst::ProcessData& data)
+    {
+        // Mended by QELM's build: a negative number of samples is no block at all, and a block
+        // longer than the scratch buffers goes in pieces.
+        if (data.numSamples < 0)
+            return;
+
+        if (data.numSamples > processSetup.maxSamplesPerBlock)
+        {
+            processAudioInPieces<FloatType> (data);
+            return;
+        }
+
+        ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };
+]=] "processes a block longer than set up in pieces, and no block of a negative size")
+
+    qelm_replace_fault (text applied "${installed}" [=[
+        bufferMapper.updateFromProcessor (p);
+        bufferMapper.prepare (bufferSize);
+]=] [=[
+        bufferMapper.updateFromProcessor (p);
+        bufferMapper.prepare (bufferSize);
+
+        // Mended by QELM's build: room for processAudioInPieces.
+        size_t numChannels = 0;
+
+        for (const auto* map : { &bufferMapper.getInputMap(), &bufferMapper.getOutputMap() })
+            for (const auto& mapping : *map)
+                numChannels += mapping.size();
+
+        pieceBuses.resize (bufferMapper.getInputMap().size() + bufferMapper.getOutputMap().size());
+        std::get<0> (pieceChannels).resize (numChannels);
+        std::get<1> (pieceChannels).resize (numChannels);
+        blockMidiIn.ensureSize (2048);
+        blockMidiOut.ensureSize (2048);
+]=] "sets aside what a block in pieces needs when it sizes its buffers")
 
     if (applied)
         qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text "${applied}")
