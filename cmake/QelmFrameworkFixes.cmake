@@ -41,23 +41,31 @@ function (qelm_read_framework_file out installed)
     set (${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Replaces the faulty text in the variable named text_var when it occurs there exactly once, and
-# then adds what the mend does to the list named applied_var.
-function (qelm_replace_fault text_var applied_var file faulty corrected mend)
+# Replaces the faulty texts of one mend (after its description, pairs of a faulty text and its
+# correction) in the variable named text_var when each occurs there exactly once, and then adds
+# the description to the list named applied_var. A mend applies whole or not at all.
+function (qelm_mend_faults text_var applied_var file mend)
     set (text "${${text_var}}")
+    math (EXPR last "${ARGC} - 1")
 
-    string (FIND "${text}" "${faulty}" first)
-    string (FIND "${text}" "${faulty}" last REVERSE)
+    foreach (index RANGE 4 ${last} 2)
+        math (EXPR next "${index} + 1")
+        set (faulty "${ARGV${index}}")
 
-    if (first EQUAL -1)
-        qelm_mend_not_applied ("${file} does not hold the faulty text of the mend that ${mend}")
-        return()
-    elseif (NOT first EQUAL last)
-        qelm_mend_not_applied ("${file} holds the faulty text of the mend that ${mend} more than once")
-        return()
-    endif()
+        string (FIND "${text}" "${faulty}" first)
+        string (FIND "${text}" "${faulty}" final REVERSE)
 
-    string (REPLACE "${faulty}" "${corrected}" text "${text}")
+        if (first EQUAL -1)
+            qelm_mend_not_applied ("${file} does not hold a faulty text of the mend that ${mend}")
+            return()
+        elseif (NOT first EQUAL final)
+            qelm_mend_not_applied ("${file} holds a faulty text of the mend that ${mend} more than once")
+            return()
+        endif()
+
+        string (REPLACE "${faulty}" "${ARGV${next}}" text "${text}")
+    endforeach()
+
     set (${text_var} "${text}" PARENT_SCOPE)
     set (${applied_var} ${${applied_var}} "${mend}" PARENT_SCOPE)
 endfunction()
@@ -154,10 +162,10 @@ function (qelm_mend_vst3_common target)
     set (applied "")
 
     qelm_read_framework_file (text "${installed}")
-    qelm_replace_fault (text applied "${installed}"
+    qelm_mend_faults (text applied "${installed}"
+        "copies no channel mapping in each block"
         "const auto mapping = map[busIndex];"
-        "const auto& mapping = map[busIndex];"
-        "copies no channel mapping in each block")
+        "const auto& mapping = map[busIndex];")
 
     if (NOT applied)
         return()
@@ -196,7 +204,8 @@ function (qelm_mend_vst3_wrapper target)
     set (applied "")
 
     qelm_read_framework_file (text "${installed}")
-    qelm_replace_fault (text applied "${installed}" [=[
+    qelm_mend_faults (text applied "${installed}"
+        "checks the size of its private data in a saved state" [=[
                 privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
 ]=] [=[
@@ -212,9 +221,10 @@ function (qelm_mend_vst3_wrapper target)
                 }
 
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
-]=] "checks the size of its private data in a saved state")
+]=])
 
-    qelm_replace_fault (text applied "${installed}" [=[
+    qelm_mend_faults (text applied "${installed}"
+        "restores its bypass only from a private-data block that it writes itself" [=[
     void writeJucePrivateStateInformation (MemoryOutputStream& out)
     {
         if (pluginInstance->getBypassParameter() == nullptr)
@@ -278,9 +288,10 @@ function (qelm_mend_vst3_wrapper target)
             }
         }
     }
-]=] "restores its bypass only from a private-data block that it writes itself")
+]=])
 
-    qelm_replace_fault (text applied "${installed}" [=[
+    qelm_mend_faults (text applied "${installed}"
+        "processes a block longer than set up in pieces, and sets up a positive largest block of 65536 samples at most" [=[
         if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
             return kResultFalse;
 
@@ -299,9 +310,7 @@ function (qelm_mend_vst3_wrapper target)
             processSetup.maxSamplesPerBlock = lastMaximum;
         else
             processSetup.maxSamplesPerBlock = jmin (newSetup.maxSamplesPerBlock, (int32) 65536);
-]=] "keeps the last largest block for one that is not positive and sets up a huge one as 65536 samples")
-
-    qelm_replace_fault (text applied "${installed}" [=[
+]=] [=[
     template <typename FloatType>
     void processAudio (Vst::ProcessData& data)
     {
@@ -404,9 +413,7 @@ function (qelm_mend_vst3_wrapper target)
         }
 
         ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };
-]=] "processes a block longer than set up in pieces, and no block of a negative size")
-
-    qelm_replace_fault (text applied "${installed}" [=[
+]=] [=[
         bufferMapper.updateFromProcessor (p);
         bufferMapper.prepare (bufferSize);
 ]=] [=[
@@ -425,7 +432,7 @@ function (qelm_mend_vst3_wrapper target)
         std::get<1> (pieceChannels).resize (numChannels);
         blockMidiIn.ensureSize (2048);
         blockMidiOut.ensureSize (2048);
-]=] "sets aside what a block in pieces needs when it sizes its buffers")
+]=])
 
     if (applied)
         qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text "${applied}")
@@ -452,7 +459,8 @@ function (qelm_mend_lv2_client target)
     set (applied "")
 
     qelm_read_framework_file (text "${installed}")
-    qelm_replace_fault (text applied "${installed}" [=[
+    qelm_mend_faults (text applied "${installed}"
+        "refuses a saved state whose size its text cannot hold" [=[
         String text (static_cast<const char*> (data), (size_t) size);
         MemoryBlock block;
         block.fromBase64Encoding (text);
@@ -472,18 +480,20 @@ function (qelm_mend_lv2_client target)
 
         MemoryBlock block;
         block.fromBase64Encoding (text);
-]=] "refuses a saved state whose size its text cannot hold")
+]=])
 
-    qelm_replace_fault (text applied "${installed}" [=[
+    qelm_mend_faults (text applied "${installed}"
+        "reuses its audio buffer for blocks of any length" [=[
         audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);
 ]=] [=[
         // Mended by QELM's build: keeping the content made every block longer than the one before
         // reallocate. The inputs are copied in below, and the channels beyond them held nothing
         // defined before either, so the memory sized for the largest block is reused instead.
         audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);
-]=] "reuses its audio buffer for blocks of any length")
+]=])
 
-    qelm_replace_fault (text applied "${installed}" [=[
+    qelm_mend_faults (text applied "${installed}"
+        "refuses a maximum block length that is not a positive int, and sizes its buffers for 65536 samples at most" [=[
             return new LV2PluginInstance { sampleRate, *blockSize, pathToBundle, *mapFeature };
 ]=] [=[
             // Mended by QELM's build: the buffers are sized with the maximum as an int, so one
@@ -493,7 +503,7 @@ function (qelm_mend_lv2_client target)
                 return nullptr;
 
             return new LV2PluginInstance { sampleRate, jmin (*blockSize, (int64_t) 65536), pathToBundle, *mapFeature };
-]=] "refuses a maximum block length that is not a positive int and sizes its buffers for 65536 samples at most")
+]=])
 
     if (applied)
         qelm_use_mended_wrapper (${target} LV2 "${wrapper}" text "${applied}")
