@@ -185,9 +185,6 @@ TEST (HostedLv2, StateStringClaimingMoreThanItsTextHoldsIsRefusedAndAValidOneSti
 // The wrapper keeps an audio buffer of its own; a block longer than the one before must reuse it.
 TEST (HostedLv2, GrowingAndVaryingBlocksAllocateNothingAndSoundAsFixedBlocks)
 {
-    if (! ScopedAllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocation counting needs the unsanitised Linux test build";
-
     QelmHost::PluginHost host;
     const auto varying = openLv2 (host);
     const auto fixed = openLv2 (host);
@@ -246,7 +243,11 @@ TEST (HostedLv2, GrowingAndVaryingBlocksAllocateNothingAndSoundAsFixedBlocks)
         }
     });
 
-    EXPECT_EQ (allocations, 0u);
+    // Sanitizer builds cannot count, but compare the sound all the same.
+    if (ScopedAllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0u);
+    }
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < output.getNumSamples(); ++i)
