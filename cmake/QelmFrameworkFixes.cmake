@@ -448,7 +448,12 @@ endfunction()
 # - the host's maximum block length reaches the buffers as an int unchecked, so one that is not a
 #   positive int (-1, 0x80000000) crashes the host or throws std::bad_alloc into it, and a huge one
 #   sets aside gigabytes. Instantiation is refused for the first, as it is when the host names no
-#   maximum, and the buffers are sized for 65536 samples at most: a longer block resizes them.
+#   maximum, and the buffers are sized for 65536 samples at most: a longer block resizes them;
+# - deletes an instance's processor on the host's thread while the plug-in's own message thread
+#   may be inside one of its timer callbacks (the parameter state's): juce::Timer runs a callback
+#   unlocked, so the callback went on in freed memory, or re-armed the freed timer for the next
+#   tick. The processor, and what refers to it, is deleted under the MessageManagerLock, as the
+#   VST3 wrapper releases its processor.
 function (qelm_mend_lv2_client target)
     if (NOT TARGET ${target})
         return()
@@ -503,6 +508,38 @@ function (qelm_mend_lv2_client target)
                 return nullptr;
 
             return new LV2PluginInstance { sampleRate, jmin (*blockSize, (int64_t) 65536), pathToBundle, *mapFeature };
+]=])
+
+    qelm_mend_faults (text applied "${installed}"
+        "deletes its processor under the MessageManagerLock" [=[
+        prepare (sampleRate, (int) maxBlockSize);
+    }
+]=] [=[
+        prepare (sampleRate, (int) maxBlockSize);
+    }
+
+    // Mended by QELM's build: the host deletes an instance on a thread of its own while the
+    // plug-in's message thread may be inside a timer callback of the processor, which
+    // juce::Timer lets run on as its timer is deleted on another thread. The lock is held until
+    // the processor and the members after it are gone, and released before the message thread
+    // may be stopped.
+    ~LV2PluginInstance() override
+    {
+        deletionLock.emplace();
+    }
+]=] [=[
+    SharedResourcePointer<MessageThread> messageThread;
+   #endif
+
+    std::unique_ptr<AudioProcessor> processor = createProcessorInstance();
+]=] [=[
+    SharedResourcePointer<MessageThread> messageThread;
+   #endif
+
+    // Mended by QELM's build: taken by the destructor, so released after the members below.
+    std::optional<MessageManagerLock> deletionLock;
+
+    std::unique_ptr<AudioProcessor> processor = createProcessorInstance();
 ]=])
 
     if (applied)
