@@ -2,19 +2,36 @@
 # a framework file into the build tree only when the installed file still holds the faulty text,
 # so a fixed JUCE builds unchanged; nothing of the framework's is kept in this repository.
 #
+# Configuring prints one line per mend applied. On the JUCE version whose faults these mends know,
+# a faulty text that is not found means that the installed files differ from the ones the mends
+# were written against, and configuring stops; on any other version it asks someone to check.
+#
 # Everything here is relative to this project's own folders, so that it also works when QELM is
 # built as part of a larger project.
 
 get_target_property (QELM_JUCE_MODULES_DIR juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
 set (QELM_FRAMEWORK_FIXES_DIR "${PROJECT_BINARY_DIR}/framework-fixes")
+set (QELM_MENDED_JUCE_VERSION 7.0.5)
 
-# Reads an installed framework file for a mend of the target, with plain line ends so that the
-# faulty texts below match however the file ends its lines; a change to the file configures the
-# build again. Nothing is read when the target is not built or the file is gone.
-function (qelm_read_framework_file out target installed)
+function (qelm_mend_not_applied problem)
+    if (JUCE_VERSION VERSION_EQUAL QELM_MENDED_JUCE_VERSION)
+        message (FATAL_ERROR "QELM: ${problem}. The faults of JUCE ${JUCE_VERSION} are known and must be "
+                             "mended, so its installed files differ from the ones that the mends in "
+                             "cmake/QelmFrameworkFixes*.cmake expect: compare them and correct the mend.")
+    else()
+        message (WARNING "QELM: ${problem}. The mends in cmake/QelmFrameworkFixes*.cmake were written for "
+                         "JUCE ${QELM_MENDED_JUCE_VERSION}, this is JUCE ${JUCE_VERSION}: please check "
+                         "whether it still has the fault, and correct or remove the mend.")
+    endif()
+endfunction()
+
+# Reads an installed framework file with plain line ends, so that the mends' faulty texts match
+# however the file ends its lines; a change to the file configures the build again.
+function (qelm_read_framework_file out installed)
     set (${out} "" PARENT_SCOPE)
 
-    if (NOT TARGET ${target} OR NOT EXISTS "${installed}")
+    if (NOT EXISTS "${installed}")
+        qelm_mend_not_applied ("${installed} is not there to be mended")
         return()
     endif()
 
@@ -24,22 +41,39 @@ function (qelm_read_framework_file out target installed)
     set (${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Replaces the faulty text in the variable named text_var when it occurs there exactly once, and
-# tells whether it did.
-function (qelm_replace_fault text_var faulty corrected found_var)
+# Replaces the faulty texts of one mend (after its description, pairs of a faulty text and its
+# correction) in the variable named text_var when each occurs there exactly once, and then adds
+# the description to the list named applied_var. A mend applies whole or not at all.
+function (qelm_mend_faults text_var applied_var file mend)
     set (text "${${text_var}}")
-    set (${found_var} FALSE PARENT_SCOPE)
+    math (EXPR last "${ARGC} - 1")
 
-    string (FIND "${text}" "${faulty}" first)
-    string (FIND "${text}" "${faulty}" last REVERSE)
+    foreach (index RANGE 4 ${last} 2)
+        math (EXPR next "${index} + 1")
+        set (faulty "${ARGV${index}}")
 
-    if (first EQUAL -1 OR NOT first EQUAL last)
-        return()
-    endif()
+        string (FIND "${text}" "${faulty}" first)
+        string (FIND "${text}" "${faulty}" final REVERSE)
 
-    string (REPLACE "${faulty}" "${corrected}" text "${text}")
+        if (first EQUAL -1)
+            qelm_mend_not_applied ("${file} does not hold a faulty text of the mend that ${mend}")
+            return()
+        elseif (NOT first EQUAL final)
+            qelm_mend_not_applied ("${file} holds a faulty text of the mend that ${mend} more than once")
+            return()
+        endif()
+
+        string (REPLACE "${faulty}" "${ARGV${next}}" text "${text}")
+    endforeach()
+
     set (${text_var} "${text}" PARENT_SCOPE)
-    set (${found_var} TRUE PARENT_SCOPE)
+    set (${applied_var} ${${applied_var}} "${mend}" PARENT_SCOPE)
+endfunction()
+
+function (qelm_report_mends subject applied)
+    foreach (mend IN LISTS applied)
+        message (STATUS "QELM: mended: ${subject} ${mend}")
+    endforeach()
 endfunction()
 
 # Rewritten only when it differs, so that configuring again rebuilds nothing.
@@ -78,7 +112,7 @@ endfunction()
 # file includes its wrapper by a path relative to itself. A mended wrapper therefore goes beside a
 # copy of the entry file that only the format target compiles, and the installed entry file is
 # kept out of the targets in the plug-in's folder.
-function (qelm_use_mended_wrapper target format wrapper text_var)
+function (qelm_use_mended_wrapper target format wrapper text_var applied)
     set (client "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client")
     set (entry_name "juce_audio_plugin_client_${format}.cpp")
 
@@ -87,15 +121,15 @@ function (qelm_use_mended_wrapper target format wrapper text_var)
     list (LENGTH interface_sources found)
 
     if (NOT found EQUAL 1)
-        message (WARNING "QELM: JUCE's ${format} target no longer compiles ${entry_name}; its wrapper is not mended")
+        qelm_mend_not_applied ("JUCE's ${format} target does not compile ${entry_name}, so ${wrapper} cannot be mended")
         return()
     endif()
 
-    qelm_read_framework_file (entry ${target} "${interface_sources}")
+    qelm_read_framework_file (entry "${interface_sources}")
     string (FIND "${entry}" "#include \"${wrapper}\"" position)
 
     if (position EQUAL -1)
-        message (WARNING "QELM: ${entry_name} no longer includes ${wrapper}; the wrapper is not mended")
+        qelm_mend_not_applied ("${entry_name} does not include ${wrapper}, so the wrapper cannot be mended")
         return()
     endif()
 
@@ -110,124 +144,13 @@ function (qelm_use_mended_wrapper target format wrapper text_var)
 
     set_source_files_properties ("${interface_sources}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
     target_sources (${target} PRIVATE "${folder}/${entry_name}")
+    qelm_report_mends ("the ${format} wrapper" "${applied}")
 endfunction()
 
 #==================================================================================================
-# JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping, std::vector included, in
-# every process call: an allocation on the render thread in every host. Binding a reference
-# instead leaves the behaviour as it is. The wrapper includes the header with angle brackets, so a
-# folder ahead of the installed modules on the VST3 target's include path replaces it there alone.
-function (qelm_mend_vst3_channel_mapping_copy target)
-    set (relative "juce_audio_processors/format_types/juce_VST3Common.h")
+include ("${CMAKE_CURRENT_LIST_DIR}/QelmFrameworkFixesVst3.cmake")
+include ("${CMAKE_CURRENT_LIST_DIR}/QelmFrameworkFixesLv2.cmake")
 
-    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/${relative}")
-    qelm_replace_fault (text
-        "const auto mapping = map[busIndex];"
-        "const auto& mapping = map[busIndex];"
-        found)
-
-    if (NOT found)
-        return()
-    endif()
-
-    set (folder "${QELM_FRAMEWORK_FIXES_DIR}/vst3")
-    qelm_write_if_changed ("${folder}/${relative}" "${text}")
-
-    target_include_directories (${target} BEFORE PRIVATE "${folder}")
-    message (STATUS "QELM: the VST3 wrapper uses a copy of ${relative} without the per-block allocation")
-endfunction()
-
-qelm_mend_vst3_channel_mapping_copy (QELM_VST3)
-
-#==================================================================================================
-# JUCE 7.0.5's VST3 wrapper takes the size of its private-data block from the end of a saved state
-# and subtracts it unchecked, so a state from elsewhere with a size that the data cannot hold makes
-# it read at a wild address and crash the host. A block whose size does not fit is no block that
-# the wrapper wrote: such data goes to the plug-in whole, as data without a block does.
-function (qelm_mend_vst3_private_data_size target)
-    set (wrapper "VST3/juce_VST3_Wrapper.cpp")
-
-    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
-    qelm_replace_fault (text [=[
-                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
-                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
-]=] [=[
-                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
-
-                // Mended by QELM's build: a size that the data cannot hold marks no block written
-                // by this wrapper, so the data goes to the plug-in whole, as data without one does.
-                if (size < jucePrivDataIdentifierSize + 2 * sizeof (uint64)
-                     || privateDataSize > size - jucePrivDataIdentifierSize - 2 * sizeof (uint64))
-                {
-                    pluginInstance->setStateInformation (data, sizeAsInt);
-                    return;
-                }
-
-                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
-]=] found)
-
-    if (NOT found)
-        return()
-    endif()
-
-    qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text)
-    message (STATUS "QELM: the VST3 wrapper checks the size of its private data in a saved state")
-endfunction()
-
-#==================================================================================================
-# JUCE 7.0.5's LV2 wrapper has two faults in one file:
-# - restoring a state, the base64 decoder sets aside as many bytes as the text's size prefix says
-#   before it decodes, so a negative or impossible size throws std::bad_alloc into the host;
-# - each block longer than the one before reallocates the wrapper's audio buffer on the render
-#   thread, because it is resized keeping its content.
-function (qelm_mend_lv2_client target)
-    set (wrapper "LV2/juce_LV2_Client.cpp")
-
-    qelm_read_framework_file (text ${target} "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
-    qelm_replace_fault (text [=[
-        String text (static_cast<const char*> (data), (size_t) size);
-        MemoryBlock block;
-        block.fromBase64Encoding (text);
-]=] [=[
-        String text (static_cast<const char*> (data), (size_t) size);
-
-        // Mended by QELM's build: a size prefix that the characters after it cannot hold (each
-        // carries six bits at most) is refused before the decoder would set that much aside.
-        if (const auto dot = text.indexOfChar ('.'); dot >= 0)
-        {
-            const auto encodedSize = (int64) text.substring (0, dot).getIntValue();
-            const auto numCharacters = (int64) (text.length() - dot - 1);
-
-            if (encodedSize < 0 || encodedSize * 4 > numCharacters * 3)
-                return LV2_STATE_ERR_UNKNOWN;
-        }
-
-        MemoryBlock block;
-        block.fromBase64Encoding (text);
-]=] found_state)
-
-    qelm_replace_fault (text [=[
-        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);
-]=] [=[
-        // Mended by QELM's build: keeping the content made every block longer than the one before
-        // reallocate. The inputs are copied in below, and the channels beyond them held nothing
-        // defined before either, so the memory sized for the largest block is reused instead.
-        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);
-]=] found_run)
-
-    if (NOT found_state AND NOT found_run)
-        return()
-    endif()
-
-    qelm_use_mended_wrapper (${target} LV2 "${wrapper}" text)
-
-    if (found_state)
-        message (STATUS "QELM: the LV2 wrapper refuses a saved state whose size its text cannot hold")
-    endif()
-    if (found_run)
-        message (STATUS "QELM: the LV2 wrapper reuses its audio buffer for blocks of any length")
-    endif()
-endfunction()
-
-qelm_mend_vst3_private_data_size (QELM_VST3)
+qelm_mend_vst3_common (QELM_VST3)
+qelm_mend_vst3_wrapper (QELM_VST3)
 qelm_mend_lv2_client (QELM_LV2)

@@ -2,7 +2,9 @@
 
 #include "common/AllocationCounter.h"
 
+#include <fcntl.h>
 #include <numeric>
+#include <unistd.h>
 
 #ifdef QELM_LV2_BUNDLE
 
@@ -60,6 +62,36 @@ juce::String withStateString (const juce::String& turtle, const juce::String& re
 
     return turtle.substring (0, open + 1) + replacement + turtle.substring (close);
 }
+
+/** Sends what the process writes to its standard error into a file while it lives. */
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush (stderr);
+        const auto fd = ::open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2 (fd, STDERR_FILENO);
+        ::close (fd);
+    }
+
+    ~StandardErrorCapture()
+    {
+        std::fflush (stderr);
+        ::dup2 (saved, STDERR_FILENO);
+        ::close (saved);
+    }
+
+    juce::String getText() const
+    {
+        std::fflush (stderr);
+        return file.getFile().loadFileAsString();
+    }
+
+private:
+    juce::TemporaryFile file;
+    int saved = ::dup (STDERR_FILENO);
+};
 } // namespace
 
 // JUCE's LV2 hosting finds plug-ins by URI only; the host loads the bundle's folder for it.
@@ -97,6 +129,20 @@ TEST (HostedLv2, LoadsWithAllFifteenParametersAndPassesAudioWhenBypassed)
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_EQ (output.getSample (channel, i), input.getSample (channel, i)) << channel << ", " << i;
+}
+
+// Loading the bundle's folder again would make lilv reload the plug-in under the open instance.
+TEST (HostedLv2, ASecondInstanceLeavesTheBundleAsTheFirstLoadedIt)
+{
+    QelmHost::PluginHost host;
+    const auto first = openLv2 (host);
+    ASSERT_NE (first, nullptr);
+
+    StandardErrorCapture capture;
+    const auto second = openLv2 (host);
+    ASSERT_NE (second, nullptr);
+
+    EXPECT_FALSE (capture.getText().contains ("Reloading plugin")) << capture.getText();
 }
 
 //==============================================================================
@@ -139,9 +185,6 @@ TEST (HostedLv2, StateStringClaimingMoreThanItsTextHoldsIsRefusedAndAValidOneSti
 // The wrapper keeps an audio buffer of its own; a block longer than the one before must reuse it.
 TEST (HostedLv2, GrowingAndVaryingBlocksAllocateNothingAndSoundAsFixedBlocks)
 {
-    if (! ScopedAllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocation counting needs the unsanitised Linux test build";
-
     QelmHost::PluginHost host;
     const auto varying = openLv2 (host);
     const auto fixed = openLv2 (host);
@@ -200,7 +243,11 @@ TEST (HostedLv2, GrowingAndVaryingBlocksAllocateNothingAndSoundAsFixedBlocks)
         }
     });
 
-    EXPECT_EQ (allocations, 0u);
+    // Sanitizer builds cannot count, but compare the sound all the same.
+    if (ScopedAllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0u);
+    }
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < output.getNumSamples(); ++i)

@@ -4,7 +4,6 @@
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 #include <pluginterfaces/base/ibstream.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <limits>
@@ -127,14 +126,7 @@ TEST_F (HostedRealtime, AllocationCounterSeesThePluginsOwnAllocations)
         GTEST_SKIP() << "allocation counting needs the unsanitised Linux test build";
 
     // The component's own call, without the host's state handling around it.
-    struct FindComponent : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } find;
-
-    plugin->getExtensions (find);
-    auto* component = find.component;
+    auto* component = getVst3Component (*plugin);
     ASSERT_NE (component, nullptr);
 
     PresizedStream stream (1 << 20);

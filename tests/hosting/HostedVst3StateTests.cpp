@@ -66,6 +66,39 @@ juce::MemoryBlock getPluginsPart (const juce::MemoryBlock& own)
 
     return { bytes, total - magicSize - 16 - (size_t) privateSize };
 }
+
+/** The plug-in's own part followed by a private-data block, framed as the wrapper frames one. */
+juce::MemoryBlock withPrivateBlock (const juce::MemoryBlock& pluginsPart, const juce::MemoryBlock& block)
+{
+    auto state = pluginsPart;
+    const uint64_t zero = 0;
+    state.append (&zero, sizeof (zero));
+    state.append (block.getData(), block.getSize());
+    appendTrailer (state, block.getSize());
+    return state;
+}
+
+/** A private-data tree in the binary form of juce::ValueTree: its type, then what the caller
+    writes (properties and children, with their counts).
+*/
+juce::MemoryBlock privateTree (const std::function<void (juce::MemoryOutputStream&)>& contents)
+{
+    juce::MemoryOutputStream out;
+    out.writeString (privateDataMagic);
+    contents (out);
+    return out.getMemoryBlock();
+}
+
+// The markers that juce::var writes before a value.
+constexpr char intMarker = 1, trueMarker = 2, falseMarker = 3, arrayMarker = 7;
+
+/** One property holding a boolean, as the wrapper writes its bypass. */
+void writeBool (juce::MemoryOutputStream& out, const char* name, bool value)
+{
+    out.writeString (name);
+    out.writeCompressedInt (1);
+    out.writeByte (value ? trueMarker : falseMarker);
+}
 } // namespace
 
 //==============================================================================
@@ -151,6 +184,110 @@ TEST_F (HostedVst3State, PrivateDataSizeThatTheDataCannotHoldIsNoBlock)
         EXPECT_NEAR (parameter ("width").getValue(), 0.8125f, 1.0e-6f) << c.label;
         EXPECT_EQ (plugin->getBypassParameter()->getValue(), 1.0f) << c.label;
     }
+}
+
+//==============================================================================
+// The wrapper writes one small tree holding its bypass. Any other block, however it parses, is no
+// block of the wrapper's: the bypass stays as it is, and the plug-in's own part is still restored.
+TEST_F (HostedVst3State, PrivateDataOtherThanTheWrappersOwnLeavesTheBypassAlone)
+{
+    auto source = open();
+    ASSERT_NE (source, nullptr);
+    QelmHost::findParameter (*source, ids, "width")->setValue (0.8125f);
+
+    const auto validFor = [&] (bool bypassed)
+    {
+        source->getBypassParameter()->setValue (bypassed ? 1.0f : 0.0f);
+        return getComponentState (*source);
+    };
+
+    const auto validOn = validFor (true), validOff = validFor (false);
+    const auto pluginsPart = getPluginsPart (validOn);
+    ASSERT_GT (pluginsPart.getSize(), 8u);
+
+    juce::MemoryOutputStream ownBlock;
+    ownBlock.write (static_cast<const char*> (validOn.getData()) + pluginsPart.getSize() + 8,
+                    validOn.getSize() - pluginsPart.getSize() - 16 - magicSize);
+
+    struct Case
+    {
+        const char* label;
+        juce::MemoryBlock block;
+    };
+
+    const Case cases[] = {
+        { "the wrapper's own with a byte more", [&] { auto b = ownBlock.getMemoryBlock(); b.append ("", 1); return b; }() },
+        { "the bypass as the number 1", privateTree ([] (auto& out)
+          {
+              out.writeCompressedInt (1);
+              out.writeString ("Bypass");
+              out.writeCompressedInt (5);
+              out.writeByte (intMarker);
+              out.writeInt (1);
+              out.writeCompressedInt (0);
+          }) },
+        { "the bypass on and another property", privateTree ([] (auto& out)
+          {
+              out.writeCompressedInt (2);
+              writeBool (out, "Bypass", true);
+              writeBool (out, "Other", true);
+              out.writeCompressedInt (0);
+          }) },
+        { "an array claiming 2^31 - 1 elements", privateTree ([] (auto& out)
+          {
+              out.writeCompressedInt (1);
+              out.writeString ("Bypass");
+              out.writeCompressedInt (6);
+              out.writeByte (arrayMarker);
+              out.writeCompressedInt (0x7fffffff);
+              out.writeCompressedInt (0);
+          }) },
+        { "2^30 children claimed", privateTree ([] (auto& out)
+          {
+              out.writeCompressedInt (1);
+              writeBool (out, "Bypass", true);
+              out.writeCompressedInt (1 << 30);
+          }) },
+        { "arrays nested two million deep", privateTree ([] (auto& out)
+          {
+              out.writeCompressedInt (1);
+              out.writeString ("Bypass");
+
+              for (int depth = 0; depth < 2000000; ++depth)
+              {
+                  out.writeCompressedInt (5);
+                  out.writeByte (arrayMarker);
+                  out.writeCompressedInt (1);
+              }
+          }) },
+        { "100,000 property names", privateTree ([] (auto& out)
+          {
+              out.writeCompressedInt (100000);
+
+              for (int i = 0; i < 100000; ++i)
+                  writeBool (out, ("p" + juce::String (i)).toRawUTF8(), true);
+
+              out.writeCompressedInt (0);
+          }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        parameter ("width").setValue (0.25f);
+        plugin->getBypassParameter()->setValue (0.0f);
+
+        setComponentState (*plugin, withPrivateBlock (pluginsPart, c.block));
+
+        EXPECT_EQ (plugin->getBypassParameter()->getValue(), 0.0f) << c.label;
+        EXPECT_NEAR (parameter ("width").getValue(), 0.8125f, 1.0e-6f) << c.label;
+    }
+
+    // The wrapper's own blocks restore the bypass both ways.
+    setComponentState (*plugin, validOn);
+    EXPECT_EQ (plugin->getBypassParameter()->getValue(), 1.0f);
+
+    setComponentState (*plugin, validOff);
+    EXPECT_EQ (plugin->getBypassParameter()->getValue(), 0.0f);
 }
 
 } // namespace HostingTests

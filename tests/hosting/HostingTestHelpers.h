@@ -10,6 +10,10 @@
 
 #include "common/AllocationCounter.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <functional>
 #include <thread>
 
@@ -42,6 +46,19 @@ inline std::size_t allocationsOfSecondPass (const std::function<void()>& pass)
 
     render.join();
     return allocations;
+}
+
+/** The VST3 component inside a hosted instance, for calls that JUCE's hosting makes only its own way. */
+inline Steinberg::Vst::IComponent* getVst3Component (juce::AudioPluginInstance& instance)
+{
+    struct FindComponent : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } find;
+
+    instance.getExtensions (find);
+    return find.component;
 }
 
 //==============================================================================

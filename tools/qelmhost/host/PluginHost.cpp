@@ -17,40 +17,25 @@ juce::AudioPluginFormat* PluginHost::findFormat (const juce::String& name) const
     return nullptr;
 }
 
-juce::OwnedArray<juce::PluginDescription> PluginHost::findTypes (const juce::File& bundle, juce::String& error)
+void PluginHost::scan (const juce::File& bundle, juce::OwnedArray<juce::PluginDescription>& types)
 {
-    juce::OwnedArray<juce::PluginDescription> types;
-
     if (bundle.hasFileExtension ("vst3"))
     {
         if (auto* vst3 = findFormat ("VST3"))
             vst3->findAllTypesForFile (types, bundle.getFullPathName());
     }
-    else if (bundle.hasFileExtension ("lv2"))
+    else if (auto* lv2 = findFormat ("LV2"))
     {
         // LV2 plug-ins are known by URI only: load the bundle's folder, then keep the URIs
         // that the bundle's own manifest names.
-        if (auto* lv2 = findFormat ("LV2"))
-        {
-            const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
-            const auto uris = lv2->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
-                                                          false, false);
+        const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+        const auto uris = lv2->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                                      false, false);
 
-            for (const auto& uri : uris)
-                if (manifest.contains ("<" + uri + ">"))
-                    lv2->findAllTypesForFile (types, uri);
-        }
+        for (const auto& uri : uris)
+            if (manifest.contains ("<" + uri + ">"))
+                lv2->findAllTypesForFile (types, uri);
     }
-    else
-    {
-        error = "not a VST3 or LV2 bundle: " + bundle.getFullPathName();
-        return types;
-    }
-
-    if (types.isEmpty())
-        error = "no plug-in found in " + bundle.getFullPathName();
-
-    return types;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> PluginHost::open (const juce::File& bundle,
@@ -64,10 +49,25 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::open (const juce::File& b
         return nullptr;
     }
 
-    const auto types = findTypes (bundle, error);
+    if (! bundle.hasFileExtension ("vst3;lv2"))
+    {
+        error = "not a VST3 or LV2 bundle: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    // Loading an LV2 bundle's folder again makes lilv reload the plug-ins of the instances already
+    // open, so each bundle is scanned once.
+    const auto [scanned, isNew] = typesByBundle.try_emplace (bundle.getFullPathName());
+    auto& types = scanned->second;
+
+    if (isNew)
+        scan (bundle, types);
 
     if (types.isEmpty())
+    {
+        error = "no plug-in found in " + bundle.getFullPathName();
         return nullptr;
+    }
 
     juce::String formatError;
     auto instance = formats.createPluginInstance (*types.getFirst(), sampleRate, blockSize, formatError);

@@ -2,13 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+
 namespace QelmHost
 {
 
 //==============================================================================
 /** Opens plug-in bundles the way a host does, through JUCE's plug-in formats.
 
-    Keep the host alive for as long as any instance it opened.
+    Each bundle is scanned once, at its first opening; later openings reuse what was found, as a
+    host reuses its plug-in list. Keep the host alive for as long as any instance it opened.
 */
 class PluginHost
 {
@@ -25,9 +28,10 @@ public:
 
 private:
     juce::AudioPluginFormat* findFormat (const juce::String& name) const;
-    juce::OwnedArray<juce::PluginDescription> findTypes (const juce::File& bundle, juce::String& error);
+    void scan (const juce::File& bundle, juce::OwnedArray<juce::PluginDescription>& types);
 
     juce::AudioPluginFormatManager formats;
+    std::map<juce::String, juce::OwnedArray<juce::PluginDescription>> typesByBundle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginHost)
 };

@@ -1,0 +1,293 @@
+# The mends of JUCE's VST3 wrapper, for cmake/QelmFrameworkFixes.cmake.
+
+#==================================================================================================
+# JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping, std::vector included, in
+# every process call: an allocation on the render thread in every host. Binding a reference
+# instead leaves the behaviour as it is. The wrapper includes the header with angle brackets, so a
+# folder ahead of the installed modules on the VST3 target's include path replaces it there alone.
+function (qelm_mend_vst3_common target)
+    if (NOT TARGET ${target})
+        return()
+    endif()
+
+    set (relative "juce_audio_processors/format_types/juce_VST3Common.h")
+    set (installed "${QELM_JUCE_MODULES_DIR}/${relative}")
+    set (applied "")
+
+    qelm_read_framework_file (text "${installed}")
+    qelm_mend_faults (text applied "${installed}"
+        "copies no channel mapping in each block"
+        "const auto mapping = map[busIndex];"
+        "const auto& mapping = map[busIndex];")
+
+    if (NOT applied)
+        return()
+    endif()
+
+    set (folder "${QELM_FRAMEWORK_FIXES_DIR}/vst3")
+    qelm_write_if_changed ("${folder}/${relative}" "${text}")
+
+    target_include_directories (${target} BEFORE PRIVATE "${folder}")
+    qelm_report_mends ("the VST3 wrapper" "${applied}")
+endfunction()
+
+#==================================================================================================
+# JUCE 7.0.5's VST3 wrapper:
+# - takes the size of its private-data block from the end of a saved state and subtracts it
+#   unchecked, so a state from elsewhere with a size that the data cannot hold makes it read at a
+#   wild address and crash the host. A block whose size does not fit is no block that the wrapper
+#   wrote: such data goes to the plug-in whole, as data without a block does;
+# - reads any private-data block with ValueTree::readFromData, which believes every count in the
+#   bytes: a block from elsewhere claiming billions of elements or nested deeply runs the host out
+#   of memory or stack. The wrapper writes one small tree with one boolean, so the host's bypass is
+#   restored only from a block equal to one of the two it writes, and any other block is ignored;
+# - sizes its scratch buffers for the largest block that the host sets up and never checks a block
+#   against them: a longer block overflows the heap, a largest block of 0 leaves them empty and a
+#   negative one throws std::bad_alloc into the host. A largest block that is not positive keeps
+#   the one set up before (refusing the setup would leave the host's new sample rate unused), a
+#   huge one is set up as 65536 samples, and a longer block is processed in pieces of the size set
+#   up, allocating nothing.
+function (qelm_mend_vst3_wrapper target)
+    if (NOT TARGET ${target})
+        return()
+    endif()
+
+    set (wrapper "VST3/juce_VST3_Wrapper.cpp")
+    set (installed "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
+    set (applied "")
+
+    qelm_read_framework_file (text "${installed}")
+    qelm_mend_faults (text applied "${installed}"
+        "checks the size of its private data in a saved state" [=[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+]=] [=[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+
+                // Mended by QELM's build: a size that the data cannot hold marks no block written
+                // by this wrapper, so the data goes to the plug-in whole, as data without one does.
+                if (size < jucePrivDataIdentifierSize + 2 * sizeof (uint64)
+                     || privateDataSize > size - jucePrivDataIdentifierSize - 2 * sizeof (uint64))
+                {
+                    pluginInstance->setStateInformation (data, sizeAsInt);
+                    return;
+                }
+
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+]=])
+
+    qelm_mend_faults (text applied "${installed}"
+        "restores its bypass only from a private-data block that it writes itself" [=[
+    void writeJucePrivateStateInformation (MemoryOutputStream& out)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+        {
+            ValueTree privateData (kJucePrivateDataIdentifier);
+
+            // for now we only store the bypass value
+            privateData.setProperty ("Bypass", var (isBypassed()), nullptr);
+            privateData.writeToStream (out);
+        }
+    }
+
+    void setJucePrivateStateInformation (const void* data, int sizeInBytes)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+        {
+            if (comPluginInstance->getBypassParameter() != nullptr)
+            {
+                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
+                setBypassed (static_cast<bool> (privateData.getProperty ("Bypass", var (false))));
+            }
+        }
+    }
+]=] [=[
+    static void writeJucePrivateState (MemoryOutputStream& out, bool bypassed)
+    {
+        ValueTree privateData (kJucePrivateDataIdentifier);
+
+        // for now we only store the bypass value
+        privateData.setProperty ("Bypass", var (bypassed), nullptr);
+        privateData.writeToStream (out);
+    }
+
+    void writeJucePrivateStateInformation (MemoryOutputStream& out)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+            writeJucePrivateState (out, isBypassed());
+    }
+
+    void setJucePrivateStateInformation (const void* data, int sizeInBytes)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+        {
+            if (comPluginInstance->getBypassParameter() != nullptr)
+            {
+                // Mended by QELM's build: ValueTree::readFromData believes every count in the
+                // bytes, so only a block equal to one that this wrapper writes is taken; any
+                // other block leaves the bypass as it is.
+                for (const auto bypassed : { false, true })
+                {
+                    MemoryOutputStream written;
+                    writeJucePrivateState (written, bypassed);
+
+                    if (written.getDataSize() == static_cast<size_t> (sizeInBytes)
+                         && std::memcmp (written.getData(), data, written.getDataSize()) == 0)
+                    {
+                        setBypassed (bypassed);
+                        return;
+                    }
+                }
+            }
+        }
+    }
+]=])
+
+    qelm_mend_faults (text applied "${installed}"
+        "processes a block longer than set up in pieces, and sets up a positive largest block of 65536 samples at most" [=[
+        if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
+            return kResultFalse;
+
+        processSetup = newSetup;
+]=] [=[
+        if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
+            return kResultFalse;
+
+        // Mended by QELM's build: the scratch buffers are sized for the largest block, so one
+        // that is not positive keeps the last one set up, and a huge one is set up as a size that
+        // processAudioInPieces takes longer blocks in. The rest of the setup applies as given.
+        const auto lastMaximum = processSetup.maxSamplesPerBlock;
+        processSetup = newSetup;
+
+        if (newSetup.maxSamplesPerBlock <= 0)
+            processSetup.maxSamplesPerBlock = lastMaximum;
+        else
+            processSetup.maxSamplesPerBlock = jmin (newSetup.maxSamplesPerBlock, (int32) 65536);
+]=] [=[
+    template <typename FloatType>
+    void processAudio (Vst::ProcessData& data)
+    {
+        ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };
+]=] [=[
+    // Mended by QELM's build: processAudio copies the host's channels into scratch buffers that
+    // hold the largest block set up, and a longer block overflowed them. Such a block is processed
+    // in pieces of that size, each seen through copies of the host's bus descriptions whose
+    // channel pointers start at the piece, with the MIDI events that fall in it. preparePlugin
+    // sizes the copies and the MIDI buffers, so the render thread allocates nothing.
+    template <typename FloatType>
+    void processAudioInPieces (Vst::ProcessData& data)
+    {
+        auto& channels = std::get<std::vector<FloatType*>> (pieceChannels);
+        size_t numBuses = 0, numChannels = 0;
+
+        const auto copyBuses = [&] (Vst::AudioBusBuffers*& buses, int32 count)
+        {
+            if (buses == nullptr || count <= 0)
+                return true;
+
+            if ((size_t) count > pieceBuses.size() - numBuses)
+                return false;
+
+            auto* copies = pieceBuses.data() + numBuses;
+
+            for (int32 i = 0; i < count; ++i)
+            {
+                copies[i] = buses[i];
+                auto& pointers = getAudioBusPointer (detail::Tag<FloatType>{}, copies[i]);
+
+                if (pointers == nullptr)
+                    continue;
+
+                if (copies[i].numChannels < 0 || (size_t) copies[i].numChannels > channels.size() - numChannels)
+                    return false;
+
+                std::copy (pointers, pointers + copies[i].numChannels, channels.data() + numChannels);
+                pointers = channels.data() + numChannels;
+                numChannels += (size_t) copies[i].numChannels;
+            }
+
+            numBuses += (size_t) count;
+            buses = copies;
+            return true;
+        };
+
+        auto piece = data;
+
+        if (! copyBuses (piece.inputs, piece.numInputs) || ! copyBuses (piece.outputs, piece.numOutputs))
+        {
+            // More buses or channels than the plug-in has: silence, as for any layout it cannot map.
+            for (int32 i = 0; data.outputs != nullptr && i < data.numOutputs; ++i)
+                if (auto** pointers = getAudioBusPointer (detail::Tag<FloatType>{}, data.outputs[i]))
+                    for (int32 channel = 0; channel < data.outputs[i].numChannels; ++channel)
+                        if (pointers[channel] != nullptr)
+                            FloatVectorOperations::clear (pointers[channel], data.numSamples);
+
+            return;
+        }
+
+        blockMidiIn.swapWith (midiBuffer);
+        blockMidiOut.clear();
+
+        for (int32 start = 0; start < data.numSamples;)
+        {
+            piece.numSamples = jmin (processSetup.maxSamplesPerBlock, data.numSamples - start);
+
+            midiBuffer.clear();
+            midiBuffer.addEvents (blockMidiIn, start, piece.numSamples, -start);
+            processAudio<FloatType> (piece);
+            blockMidiOut.addEvents (midiBuffer, 0, piece.numSamples, start);
+
+            for (size_t i = 0; i < numChannels; ++i)
+                if (channels[i] != nullptr)
+                    channels[i] += piece.numSamples;
+
+            start += piece.numSamples;
+        }
+
+        midiBuffer.swapWith (blockMidiOut);
+    }
+
+    std::vector<Vst::AudioBusBuffers> pieceBuses;
+    std::tuple<std::vector<float*>, std::vector<double*>> pieceChannels;
+    MidiBuffer blockMidiIn, blockMidiOut;
+
+    template <typename FloatType>
+    void processAudio (Vst::ProcessData& data)
+    {
+        // Mended by QELM's build: a negative number of samples is no block at all, and a block
+        // longer than the scratch buffers goes in pieces.
+        if (data.numSamples < 0)
+            return;
+
+        if (data.numSamples > processSetup.maxSamplesPerBlock)
+        {
+            processAudioInPieces<FloatType> (data);
+            return;
+        }
+
+        ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };
+]=] [=[
+        bufferMapper.updateFromProcessor (p);
+        bufferMapper.prepare (bufferSize);
+]=] [=[
+        bufferMapper.updateFromProcessor (p);
+        bufferMapper.prepare (bufferSize);
+
+        // Mended by QELM's build: room for processAudioInPieces.
+        size_t numChannels = 0;
+
+        for (const auto* map : { &bufferMapper.getInputMap(), &bufferMapper.getOutputMap() })
+            for (const auto& mapping : *map)
+                numChannels += mapping.size();
+
+        pieceBuses.resize (bufferMapper.getInputMap().size() + bufferMapper.getOutputMap().size());
+        std::get<0> (pieceChannels).resize (numChannels);
+        std::get<1> (pieceChannels).resize (numChannels);
+        blockMidiIn.ensureSize (2048);
+        blockMidiOut.ensureSize (2048);
+]=])
+
+    if (applied)
+        qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text "${applied}")
+    endif()
+endfunction()
