@@ -181,15 +181,30 @@ namespace RegularFileDetail
 
     //==============================================================================
     // One for every file: saves are short, and so are the waits for them.
-    std::timed_mutex& savesInThisProcess()
+    std::mutex& savesInThisProcess()
     {
-        static std::timed_mutex mutex;
+        static std::mutex mutex;
         return mutex;
     }
 
     bool isPast (juce::uint32 deadline) noexcept
     {
         return (juce::int32) (juce::Time::getMillisecondCounter() - deadline) >= 0;
+    }
+
+    // Polled as the file lock is: std::timed_mutex::try_lock_for waits in
+    // pthread_mutex_clocklock, which ThreadSanitizer does not see, so it reports every unlock.
+    bool lockBefore (std::unique_lock<std::mutex>& lock, juce::uint32 deadline)
+    {
+        while (! lock.try_lock())
+        {
+            if (isPast (deadline))
+                return false;
+
+            juce::Thread::sleep (1);
+        }
+
+        return true;
     }
 
     /** The lock file, made if missing; anything there but a regular file of the user's own is
@@ -389,12 +404,12 @@ namespace RegularFile
 
     //==============================================================================
     Lock::Lock (const std::string& resolvedPath, int timeoutMs)
-        : withinProcess (savesInThisProcess(), std::chrono::milliseconds (juce::jmax (0, timeoutMs)))
+        : withinProcess (savesInThisProcess(), std::defer_lock)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
         const auto path = fileFor (resolvedPath);
 
-        if (! withinProcess.owns_lock() || ! makeFolders (split (resolvedPath).first))
+        if (! lockBefore (withinProcess, deadline) || ! makeFolders (split (resolvedPath).first))
             return;
 
         do

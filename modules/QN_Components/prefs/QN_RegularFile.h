@@ -77,7 +77,7 @@ namespace RegularFile
         static std::string fileFor (const std::string& resolvedPath);
 
     private:
-        std::unique_lock<std::timed_mutex> withinProcess;
+        std::unique_lock<std::mutex> withinProcess;
         int descriptor = -1;
 
         JUCE_DECLARE_NON_COPYABLE (Lock)
