@@ -14,6 +14,7 @@
 #include "themes/QN_ThemeManager.cpp"
 #include "prefs/QN_RegularFile.cpp"
 #include "prefs/QN_PreferencesFileFormat.cpp"
+#include "prefs/QN_PreferencesWriter.cpp"
 #include "prefs/QN_PreferencesManager.cpp"
 #include "gui/QN_OverlayPanel.cpp"
 #include "gui/QN_SimplePathButtonLook.cpp"

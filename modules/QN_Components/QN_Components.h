@@ -35,6 +35,7 @@
 #include "gui/QN_PathData.h"
 #include "prefs/QN_RegularFile.h"
 #include "prefs/QN_PreferencesFileFormat.h"
+#include "prefs/QN_PreferencesWriter.h"
 #include "prefs/QN_PreferencesManager.h"
 #include "gui/QN_OverlayPanel.h"
 #include "gui/QN_SimplePathButtonLook.h"

@@ -22,13 +22,20 @@ protected:
     {
         QN::PreferencesManager store ("QELM");
         store.getUserSettings()->setValue (key, value);
-        ASSERT_TRUE (store.saveIfNeeded());
+        ASSERT_TRUE (store.saveIfNeeded (30000)); // however slow the machine
     }
 
-    juce::String storedPreference (const juce::String& key)
+    /** What the file holds for a key, once it holds the expected value or after a generous while:
+        an editor's choices reach the file through the preferences' writer, soon after they are made.
+    */
+    juce::String storedPreference (const juce::String& key, const juce::String& expected)
     {
-        QN::PreferencesManager store ("QELM");
-        return store.getUserSettings()->getValue (key);
+        juce::String stored;
+
+        for (int i = 0; i < 30000 && (stored = QN::PreferencesManager ("QELM").getUserSettings()->getValue (key)) != expected; ++i)
+            juce::Thread::sleep (1);
+
+        return stored;
     }
 
     /** The custom theme with the pure colours above, chosen in the settings. */

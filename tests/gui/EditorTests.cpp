@@ -125,10 +125,10 @@ TEST_F (EditorTest, RemembersItsSizeAcrossEditors)
         auto& ed = open();
         EXPECT_EQ (ed.getWidth(), 400);
         EXPECT_EQ (ed.getHeight(), 400);
-        EXPECT_EQ (storedPreference ("width"), "400");
+        EXPECT_EQ (storedPreference ("width", "400"), "400");
 
         ed.setSize (520, 520);
-        EXPECT_EQ (storedPreference ("width"), "520");
+        EXPECT_EQ (storedPreference ("width", "520"), "520");
     }
 
     auto& reopened = open();

@@ -28,9 +28,11 @@ public:
                                                                                          pathOf ("all-users.preferences") });
     }
 
-    /** The saved text under key, or "<missing>". */
-    juce::String savedValue (const juce::String& key) const
+    /** The saved text under key, or "<missing>", once the store that writes it has saved. */
+    juce::String savedValue (const juce::String& key, QN::PreferencesManager& writtenBy) const
     {
+        // The store's writer saves soon after a change; a slow machine may take long for it.
+        (void) writtenBy.saveIfNeeded (30000);
         auto store = open();
         return store->getUserSettings()->getValue (key, "<missing>");
     }

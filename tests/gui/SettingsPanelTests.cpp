@@ -288,8 +288,8 @@ TEST_F (SettingsPanelTest, AppliesTheStoredChoicesOnlyWhenTheNoticesArrive)
         EXPECT_EQ (p.fps, c.fps);
         EXPECT_EQ (p.themeBox.getText(), c.themeText);
         EXPECT_EQ (p.fpsBox.getText(), c.fpsText);
-        EXPECT_EQ (caseFiles.savedValue ("theme"), c.savedTheme);
-        EXPECT_EQ (caseFiles.savedValue ("fps"), c.savedFps);
+        EXPECT_EQ (caseFiles.savedValue ("theme", *preferences), c.savedTheme);
+        EXPECT_EQ (caseFiles.savedValue ("fps", *preferences), c.savedFps);
 
         // Only the custom theme shows the gear, in place of the arrows, and lets it take presses.
         const auto custom = c.theme == 10;
@@ -338,7 +338,7 @@ TEST_F (SettingsPanelTest, LaterChoicesAreStoredAndApplied)
 
         EXPECT_EQ (processor.themeManager.currentTheme, s.theme);
         EXPECT_EQ (p.fps, s.fps);
-        EXPECT_EQ (files.savedValue (key), juce::String (s.id));
+        EXPECT_EQ (files.savedValue (key, *preferences), juce::String (s.id));
         EXPECT_EQ (p.customThemeButton.isVisible(), s.gear);
         EXPECT_EQ (p.themeBoxLook.showArrows, ! s.gear);
     }

@@ -167,15 +167,14 @@ TEST_F (CustomThemeMenuTest, OneEditStoresAllFourColoursInOrderThenCallsBackOnce
     menu.setBounds (0, 0, 400, 400);
     menu.backgroundColourEditor.setLabelValue ("ff000000");
 
-    // Everything must be on disk by the time the callback runs.
+    // Every colour is stored by the time the callback runs, which reads them back from the store.
     std::vector<juce::String> storedWhenCalled;
     onChanged = [&]
     {
         ++calls;
-        QN::PreferencesManager reader ("QELM");
 
         for (auto* key : colourKeys)
-            storedWhenCalled.push_back (reader.getUserSettings()->getValue (key));
+            storedWhenCalled.push_back (preferences.getUserSettings()->getValue (key));
     };
 
     FocusedWindow window (menu);
@@ -195,7 +194,8 @@ TEST_F (CustomThemeMenuTest, OneEditStoresAllFourColoursInOrderThenCallsBackOnce
     EXPECT_EQ (menu.customColours.background.getARGB(), 0xff1a2b3cu);
     EXPECT_EQ (storedWhenCalled, (std::vector<juce::String> { "ff1a2b3c", "ffffffff", "ff474747", "ff999999" }));
 
-    // A new file takes its keys in the order they were first written.
+    // A new file takes its keys in the order they were first written, once the writer has it.
+    ASSERT_TRUE (preferences.saveIfNeeded (30000));
     auto xml = juce::parseXML (home.getPreferencesFile());
     ASSERT_NE (xml, nullptr);
     std::vector<juce::String> keysInFile;

@@ -144,6 +144,7 @@ TEST_F (Preferences, TheFrameworksBinaryFormsAreStillRead)
         auto store = makeStore();
         EXPECT_EQ (store->getUserSettings()->getIntValue ("theme", 1), 4);
         store->getUserSettings()->setValue ("fps", 1);
+        EXPECT_TRUE (saveNow (*store));
 
         // Rewritten in the store's own form, with nothing kept aside.
         const auto saved = readBack (userFile);
@@ -265,7 +266,7 @@ TEST_F (Preferences, AFileAtTheEntryLimitStaysWholeAcrossSaves)
     auto store = makeStore ({ { "width", "theme" }, {} });
     store->getUserSettings()->setValue ("width", 480);
     store->getUserSettings()->setValue ("theme", 3);
-    EXPECT_TRUE (store->saveIfNeeded());
+    EXPECT_TRUE (saveNow (*store));
 
     // The program's own keys took the places of the last foreign ones, and nothing was damaged.
     const auto saved = readBack (userFile);
@@ -275,9 +276,6 @@ TEST_F (Preferences, AFileAtTheEntryLimitStaysWholeAcrossSaves)
     EXPECT_EQ (saved["key0"], "0");
     EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
     EXPECT_TRUE (parse (userFile.loadFileAsString()).intact);
-
-    // The store holds what the file holds.
-    EXPECT_FALSE (store->getUserSettings()->containsKey ("key255"));
 }
 
 TEST_F (Preferences, PackedFileThatUnpacksPastTheLimitIsDamaged)
@@ -303,6 +301,7 @@ TEST_F (Preferences, PackedFileThatUnpacksPastTheLimitIsDamaged)
     EXPECT_FALSE (store->getUserSettings()->containsKey ("huge"));
 
     store->getUserSettings()->setValue ("fps", 1);
+    EXPECT_TRUE (saveNow (*store));
     EXPECT_EQ (readBack (userFile).size(), 2);
     EXPECT_EQ (userFile.getSiblingFile ("QELM.preferences.damaged").getSize(), (juce::int64) file.getDataSize());
 }
@@ -363,7 +362,7 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
             auto store = makeStore();
             EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), c.targetExists ? 480 : 400);
             store->getUserSettings()->setValue ("theme", 5);
-            EXPECT_TRUE (store->saveIfNeeded());
+            EXPECT_TRUE (saveNow (*store));
         }
 
         EXPECT_TRUE (userFile.isSymbolicLink());
@@ -383,8 +382,7 @@ TEST_F (Preferences, SymbolicLinksStayLinksAndTheirTargetsKeepTheirMode)
         // What the store saved is what it reads next time.
         EXPECT_EQ (makeStore()->getUserSettings()->getIntValue ("theme", 1), 5);
 
-        // The lock sits beside what is written, nothing is made anywhere else, and no temporary
-        // file is left behind.
+        // Nothing is made anywhere but at the target, and no temporary file is left behind.
         EXPECT_EQ (filesIn (target.getParentDirectory()), savedFiles());
         EXPECT_EQ (filesIn (userFile.getParentDirectory()), std::vector<std::string> { "QELM.preferences" });
 
@@ -423,7 +421,7 @@ TEST_F (Preferences, ALongChainOfLinksReadsWhatItSaves)
         auto store = makeStoreOn (start);
         EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), 480);
         store->getUserSettings()->setValue ("theme", 5);
-        EXPECT_TRUE (store->saveIfNeeded());
+        EXPECT_TRUE (saveNow (*store));
     }
 
     EXPECT_EQ (readBack (target)["theme"], "5");
@@ -446,34 +444,41 @@ TEST_F (Preferences, DanglingLinksWhoseNamesAreNotUtf8SaveWhereTheyPoint)
         {
             auto store = makeStore();
             store->getUserSettings()->setValue ("theme", 5);
-            EXPECT_TRUE (store->saveIfNeeded());
+            EXPECT_TRUE (saveNow (*store));
         }
 
         const auto target = folder + "/" + linkText;
         const auto saved = parse (bytesAt (target));
         EXPECT_EQ (saved.entries["theme"], "5");
-        EXPECT_TRUE (S_ISREG (statusOf (QN::RegularFile::Lock::fileFor (target)).st_mode));
+        EXPECT_EQ (std::distance (std::filesystem::directory_iterator (target.substr (0, target.rfind ('/'))), {}), 1);
 
         // What the store saved is what it reads next time.
         EXPECT_EQ (makeStore()->getUserSettings()->getIntValue ("theme", 1), 5);
     }
 }
 
-TEST_F (Preferences, ALinkInAStickyFolderThatAllMayWriteIsFollowedOnlyIfTheUsersOrTheFoldersOwners)
+TEST_F (Preferences, ALinkInAFolderOthersMayWriteIsFollowedOnlyIfTheUsersOrTheFoldersOwners)
 {
     // Where another account can plant the user's file as a link, the link must not lead the
     // store to a private file of the user's.
     struct Case
     {
         const char* what;
+        int folderBits;
         uid_t linkOwner;
         bool followed;
     };
 
+    const auto user = savingUser();
+
     const Case cases[] = {
-        { "the user's own link", ::geteuid(), true },
-        { "the folder owner's link", thirdAccount, true },
-        { "another account's link", otherAccount, false },
+        { "the user's own link, in a sticky folder all may write", 01777, user, true },
+        { "the folder owner's link, in a sticky folder all may write", 01777, thirdAccount, true },
+        { "another account's link, in a sticky folder all may write", 01777, otherAccount, false },
+        { "another account's link, in a folder all may write", 0777, otherAccount, false },
+        { "another account's link, in a folder its group may write", 02775, otherAccount, false },
+        { "the user's own link, in a folder its group may write", 02775, user, true },
+        { "another account's link, in a folder only its owner may write", 0755, otherAccount, true },
     };
 
     const auto shared = root.getChildFile ("shared");
@@ -485,7 +490,7 @@ TEST_F (Preferences, ALinkInAStickyFolderThatAllMayWriteIsFollowedOnlyIfTheUsers
     {
         SCOPED_TRACE (c.what);
 
-        if (! isRoot() && c.linkOwner != ::geteuid())
+        if (! isRoot() && c.linkOwner != user)
             continue; // only the superuser can make another account's link
 
         for (const auto& f : { shared, privateFile.getParentDirectory() })
@@ -495,24 +500,25 @@ TEST_F (Preferences, ALinkInAStickyFolderThatAllMayWriteIsFollowedOnlyIfTheUsers
         setPermissionBits (privateFile, 0600);
         ASSERT_TRUE (shared.createDirectory());
         ASSERT_TRUE (juce::File::createSymbolicLink (link, privateFile.getFullPathName(), false));
-        setPermissionBits (shared, 01777);
+        setPermissionBits (shared, c.folderBits);
 
         if (isRoot())
         {
+            giveTo (pathOf (privateFile.getParentDirectory()), user);
+            giveTo (pathOf (privateFile), user);
             giveTo (pathOf (shared), thirdAccount);
             giveTo (pathOf (link), c.linkOwner);
         }
 
+        EXPECT_EQ (saveAsTheUser (pathOf (link), "theme", "5"), c.followed);
+
+        if (c.followed)
         {
-            auto store = makeStoreOn (link);
-            EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), c.followed ? 480 : 400);
-            store->getUserSettings()->setValue ("theme", 5);
-            EXPECT_EQ (store->saveIfNeeded(), c.followed);
+            const auto saved = readBack (privateFile);
+            EXPECT_EQ (saved["width"], "480");
+            EXPECT_EQ (saved["theme"], "5");
         }
-
-        EXPECT_EQ (readBack (privateFile)["theme"], c.followed ? "5" : "");
-
-        if (! c.followed)
+        else
         {
             EXPECT_EQ (privateFile.loadFileAsString(), original);
         }
@@ -540,7 +546,6 @@ TEST_F (Preferences, TheNewFileKeepsTheOwnerAndGroupThatTheUserMaySet)
 
     const Case cases[] = {
         { "the user's file, shared with a group", ::geteuid(), sharedGroup.value_or (0), 0660 },
-        { "another account's file, saved by the superuser under sudo -E", userWhenRoot, 3000, 0640 },
     };
 
     for (const auto& c : cases)
@@ -694,7 +699,7 @@ TEST_F (Preferences, OnlyARegularFileIsReadOrReplaced)
 
         // The store goes on with what it has, and every save fails quietly and stays pending.
         settings->setValue ("theme", 5);
-        EXPECT_FALSE (store->saveIfNeeded());
+        EXPECT_FALSE (saveNow (*store));
         EXPECT_TRUE (store->needsToBeSaved());
         EXPECT_EQ (settings->getIntValue ("theme", 1), 5);
         store.reset();
@@ -702,43 +707,38 @@ TEST_F (Preferences, OnlyARegularFileIsReadOrReplaced)
         EXPECT_EQ (kindOf (node), c.kind);
         EXPECT_EQ (userFile.isSymbolicLink(), c.userFileIsLink);
         EXPECT_FALSE (userFile.getSiblingFile ("QELM.preferences.damaged").exists());
-        EXPECT_NE (::access (QN::RegularFile::temporaryFileFor (pathOf (node)).c_str(), F_OK), 0);
+        EXPECT_EQ (std::distance (std::filesystem::directory_iterator (pathOf (node.getParentDirectory())), {}), 1);
     }
 }
 
-TEST_F (Preferences, AStaleTemporaryFileIsReplacedByTheNextSave)
+TEST_F (Preferences, WhatKilledSavesLeftIsRemovedByTheNextSave)
 {
-    const juce::File temporary (QN::RegularFile::temporaryFileFor (pathOf (userFile)));
+    const auto folder = userFile.getParentDirectory();
     const auto elsewhere = root.getChildFile ("elsewhere");
+    const auto halfWritten = juce::String ("<?xml version=\"1.0\"?>\n<PROPER");
 
-    struct Case
+    for (const auto* name : { "QELM.preferences.saving", "QELM.preferences.saving-Xy12Ab" })
     {
-        const char* what;
-        std::function<void()> leaveBehind;
-    };
-
-    const Case cases[] = {
-        { "half-written file", [&] { writeFile (temporary, "<?xml version=\"1.0\"?>\n<PROPER"); setPermissionBits (temporary, 0644); } },
-        { "link elsewhere", [&] { ASSERT_TRUE (juce::File::createSymbolicLink (temporary, elsewhere.getFullPathName(), false)); } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        userFile.getParentDirectory().deleteRecursively();
+        SCOPED_TRACE (name);
+        folder.deleteRecursively();
         writeFile (userFile, entries (valueEntry ("width", "480")));
         setPermissionBits (userFile, 0640);
-        c.leaveBehind();
+        writeFile (folder.getChildFile (name), halfWritten);
+
+        // A link at such a name was never a save's: it stays, and nothing is written through it.
+        const auto link = folder.getChildFile (juce::String (name) + "-link");
+        ASSERT_TRUE (juce::File::createSymbolicLink (link, elsewhere.getFullPathName(), false));
 
         auto store = makeStore();
         store->getUserSettings()->setValue ("theme", 5);
-        EXPECT_TRUE (store->saveIfNeeded());
+        EXPECT_TRUE (saveNow (*store));
 
         const auto saved = readBack (userFile);
         EXPECT_EQ (saved["width"], "480");
         EXPECT_EQ (saved["theme"], "5");
         EXPECT_EQ (permissionBitsOf (userFile), 0640);
-        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
+        EXPECT_EQ (filesIn (folder), savedFiles ({ link.getFileName().toStdString() }));
+        EXPECT_TRUE (link.isSymbolicLink());
         EXPECT_FALSE (elsewhere.exists());
     }
 }
@@ -753,7 +753,7 @@ TEST_F (Preferences, LinkLoopReadsDefaultsAndFailsToSaveWithoutHanging)
     auto store = makeStore();
     EXPECT_EQ (store->getUserSettings()->getIntValue ("theme", 1), 1);
     store->getUserSettings()->setValue ("theme", 5);
-    EXPECT_FALSE (store->saveIfNeeded());
+    EXPECT_FALSE (saveNow (*store));
     EXPECT_EQ (store->getUserSettings()->getIntValue ("theme", 1), 5);
 
     EXPECT_TRUE (userFile.isSymbolicLink());
@@ -821,14 +821,15 @@ TEST_F (Preferences, ADamagedFileIsKeptAsideOnlyByTheSaveThatReplacesIt)
         for (int fps = 1; fps <= 3; ++fps)
         {
             settings->setValue ("fps", fps);
-            EXPECT_FALSE (store->saveIfNeeded());
+            EXPECT_FALSE (saveNow (*store));
         }
+
+        // Looked at while the disk is still full: once it isn't, the next try saves.
+        EXPECT_EQ (userFile.loadFileAsString(), damaged);
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
     }
 
-    EXPECT_EQ (userFile.loadFileAsString(), damaged);
-    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
-
-    EXPECT_TRUE (store->saveIfNeeded());
+    EXPECT_TRUE (saveNow (*store));
     EXPECT_EQ (readBack (userFile)["fps"], "3");
     EXPECT_EQ (readBack (userFile)["width"], "480");
     EXPECT_EQ (userFile.getSiblingFile ("QELM.preferences.damaged").loadFileAsString(), damaged);
@@ -846,7 +847,7 @@ TEST_F (Preferences, AHugeFileIsKeptAsideOnlyAsFarAsItWasRead)
     auto store = makeStore();
     EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), 480);
     store->getUserSettings()->setValue ("theme", 5);
-    EXPECT_TRUE (store->saveIfNeeded());
+    EXPECT_TRUE (saveNow (*store));
 
     const auto copy = bytesOf (userFile.getSiblingFile ("QELM.preferences.damaged"));
     EXPECT_EQ (copy.size(), QN::PreferencesFileFormat::maxKeptBytes);

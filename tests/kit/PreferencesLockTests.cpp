@@ -15,7 +15,7 @@ const ChildMode::Registration saveChild ("preferences-save", [] (const std::vect
 
     QN::PreferencesManager store (QN::PreferencesManager::Files { arguments[0], {} });
     store.getUserSettings()->setValue (juce::String::fromUTF8 (arguments[1].c_str()), juce::String::fromUTF8 (arguments[2].c_str()));
-    return store.saveIfNeeded() ? 0 : 1;
+    return saveNow (store) ? 0 : 1;
 });
 
 /** A process of its own that holds the system's file lock on a file for as long as this object lives. */
@@ -83,11 +83,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE (LockInAnotherProcess)
 };
 
-std::string lockFileOf (const juce::File& preferencesFile)
-{
-    return QN::RegularFile::Lock::fileFor (pathOf (preferencesFile));
-}
-
 /** Runs the message loop until the condition holds, for at most a generous while. */
 bool becomesTrue (const std::function<bool()>& condition)
 {
@@ -99,72 +94,6 @@ bool becomesTrue (const std::function<bool()>& condition)
 } // namespace
 
 //==============================================================================
-TEST_F (Preferences, NoStrayFileAtTheLocksPlaceStopsTheUsersSaves)
-{
-    const auto lock = lockFileOf (userFile);
-    const auto elsewhere = pathOf (root.getChildFile ("made-through-a-planted-link"));
-
-    struct Case
-    {
-        const char* what;
-        bool needsAnotherAccount;
-        std::function<void()> plant;
-        bool heldThere;
-    };
-
-    const auto plantFile = [&] (mode_t mode, uid_t owner)
-    {
-        writeBytesAt (lock, {}, mode);
-        giveTo (lock, owner);
-    };
-
-    const Case cases[] = {
-        { "the superuser's, left by a session under sudo -E", true, [&] { plantFile (0600, 0); }, false },
-        { "another account's, private", true, [&] { plantFile (0600, otherAccount); }, false },
-        { "another account's, open to all and held", true, [&] { plantFile (0666, otherAccount); }, true },
-        { "a link to elsewhere", false, [&] { ASSERT_EQ (::symlink (elsewhere.c_str(), lock.c_str()), 0); }, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-
-        if (c.needsAnotherAccount && ! isRoot())
-            continue; // only the superuser can make another account's file
-
-        const auto folder = userFile.getParentDirectory();
-        folder.deleteRecursively();
-        writeFile (userFile, entries (valueEntry ("width", "480")));
-        giveTo (pathOf (folder), savingUser());
-        giveTo (pathOf (userFile), savingUser());
-        c.plant();
-
-        {
-            std::unique_ptr<LockInAnotherProcess> holder;
-
-            if (c.heldThere)
-            {
-                holder = std::make_unique<LockInAnotherProcess> (lock);
-                ASSERT_TRUE (holder->isHeld());
-            }
-
-            EXPECT_TRUE (saveAsTheUser (pathOf (userFile), "theme", "5"));
-        }
-
-        const auto saved = readBack (userFile);
-        EXPECT_EQ (saved["width"], "480");
-        EXPECT_EQ (saved["theme"], "5");
-
-        // The lock is now a file of the user's own, private to the user.
-        const auto lockStatus = statusOf (lock);
-        EXPECT_TRUE (S_ISREG (lockStatus.st_mode));
-        EXPECT_EQ (lockStatus.st_uid, savingUser());
-        EXPECT_EQ (lockStatus.st_mode & 0777, 0600u);
-        EXPECT_EQ (filesIn (folder), savedFiles());
-        EXPECT_NE (::access (elsewhere.c_str(), F_OK), 0);
-    }
-}
-
 TEST_F (Preferences, ALinkInAFolderTheUserCannotWriteSavesToItsTarget)
 {
     // A dotfile manager's link, in a folder of the system's, to a file in the user's own folder.
@@ -189,7 +118,7 @@ TEST_F (Preferences, ALinkInAFolderTheUserCannotWriteSavesToItsTarget)
     EXPECT_EQ (filesIn (linkFolder), std::vector<std::string> { "QELM.preferences" });
 }
 
-TEST_F (Preferences, TwoLinksToOneFileTakeOneLock)
+TEST_F (Preferences, TwoLinksToOneFileShareItsLock)
 {
     const auto target = root.getChildFile ("dotfiles/QELM.preferences");
     const auto first = root.getChildFile ("one/QELM.preferences");
@@ -206,7 +135,7 @@ TEST_F (Preferences, TwoLinksToOneFileTakeOneLock)
     std::vector<std::unique_ptr<QN::PreferencesManager>> stores;
 
     {
-        const LockInAnotherProcess holder (lockFileOf (target));
+        const LockInAnotherProcess holder (pathOf (target));
         ASSERT_TRUE (holder.isHeld());
 
         for (const auto& link : { first, second })
@@ -236,7 +165,7 @@ TEST_F (Preferences, ASaveThatFindsTheLockTakenStaysPendingAndLandsOnceItIsFree)
     };
 
     const Case cases[] = {
-        { "retried by the store", false },
+        { "tried again by the writer", false },
         { "written when the store closes", true },
     };
 
@@ -248,7 +177,7 @@ TEST_F (Preferences, ASaveThatFindsTheLockTakenStaysPendingAndLandsOnceItIsFree)
         auto store = makeStore();
 
         {
-            const LockInAnotherProcess holder (lockFileOf (userFile));
+            const LockInAnotherProcess holder (pathOf (userFile));
             ASSERT_TRUE (holder.isHeld());
 
             store->getUserSettings()->setValue ("theme", 5);
@@ -268,4 +197,53 @@ TEST_F (Preferences, ASaveThatFindsTheLockTakenStaysPendingAndLandsOnceItIsFree)
         EXPECT_EQ (saved["theme"], "5");
         EXPECT_EQ (saved["fps"], "3");
     }
+}
+
+TEST_F (Preferences, ManyWindowsWithTheFileHeldElsewhereNeverStallTheMessageThread)
+{
+    const auto original = entries (valueEntry ("width", "480"));
+    writeFile (userFile, original);
+    const LockInAnotherProcess holder (pathOf (userFile));
+    ASSERT_TRUE (holder.isHeld());
+
+    struct Heartbeat : juce::Timer
+    {
+        void timerCallback() override
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            longestGapMs = juce::jmax (longestGapMs, now - last);
+            last = now;
+        }
+
+        juce::uint32 last = juce::Time::getMillisecondCounter(), longestGapMs = 0;
+    };
+
+    constexpr int numWindows = 30;
+    std::vector<std::unique_ptr<QN::PreferencesManager>> stores;
+    Heartbeat heartbeat;
+    heartbeat.startTimer (5);
+
+    // Each window opens and saves a choice in a message of its own, as windows do.
+    for (int i = 0; i < numWindows; ++i)
+    {
+        juce::MessageManager::callAsync ([&, i]
+        {
+            stores.push_back (makeStore());
+            stores.back()->getUserSettings()->setValue ("theme", i);
+            stores.back()->saveIfNeeded();
+        });
+    }
+
+    EXPECT_TRUE (becomesTrue ([&] { return stores.size() == numWindows; }));
+    heartbeat.timerCallback();
+    EXPECT_LT (heartbeat.longestGapMs, 500u);
+    EXPECT_TRUE (std::all_of (stores.begin(), stores.end(), [] (auto& s) { return s->needsToBeSaved(); }));
+
+    // Closing them all waits once, for a little while, and not once a window.
+    const auto closing = juce::Time::getMillisecondCounter();
+    stores.clear();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - closing, 5000u);
+
+    // What could not be saved before the last window closed is gone.
+    EXPECT_EQ (userFile.loadFileAsString(), original);
 }

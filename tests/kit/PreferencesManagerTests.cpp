@@ -2,6 +2,8 @@
 
 #include "PreferencesTestSupport.h"
 
+#include <pwd.h>
+
 using namespace preferences_test;
 
 namespace
@@ -35,33 +37,34 @@ TEST_F (Preferences, LinuxFilesFollowTheHomeFolderAndXdgLocations)
     EXPECT_EQ (store.getFiles().allUsers, "/etc/xdg/Quarnel/QELM.preferences");
 
     store.getUserSettings()->setValue ("width", 512);
-    EXPECT_TRUE (store.saveIfNeeded());
+    EXPECT_TRUE (saveNow (store));
     EXPECT_EQ (readBack (home.getPreferencesFile())["width"], "512");
 }
 #endif
 
-TEST_F (Preferences, AHomeThatIsNoAbsolutePathKeepsTheStoreInMemory)
+TEST_F (Preferences, AHomeThatIsNoAbsolutePathIsTheAccountsHome)
 {
-    // The framework's own lookup of the home folder recurses without end on the first two.
-    const char* const homes[] = { "~", "~/x", "", "relative", nullptr };
+    const auto* account = ::getpwuid (::getuid());
+    ASSERT_NE (account, nullptr);
+    const auto expected = std::string (account->pw_dir) + "/.config/Quarnel/QELM.preferences";
 
-    for (const auto* value : homes)
+    for (const auto* value : { "~", "~/x", "", "relative", (const char*) nullptr })
     {
         SCOPED_TRACE (value != nullptr ? value : "no HOME at all");
         ASSERT_EQ (value != nullptr ? ::setenv ("HOME", value, 1) : ::unsetenv ("HOME"), 0);
-
-        QN::PreferencesManager store ("QELM");
-        EXPECT_EQ (store.getFiles().user, "");
-
-        store.getUserSettings()->setValue ("width", 512);
-        EXPECT_TRUE (store.saveIfNeeded());
-        EXPECT_FALSE (store.needsToBeSaved());
-        EXPECT_EQ (store.getUserSettings()->getIntValue ("width", 400), 512);
+        EXPECT_EQ (QN::PreferencesManager::defaultFiles ("QELM").user, expected);
     }
+}
 
-    // Nothing was made relative to the working folder.
-    for (const auto* made : { "~", "relative", ".config" })
-        EXPECT_NE (::access (made, F_OK), 0) << made;
+TEST_F (Preferences, AStoreWithoutAUserFileKeepsItsChoicesInMemoryAndSaysSo)
+{
+    QN::PreferencesManager store (QN::PreferencesManager::Files { {}, pathOf (allUsersFile) });
+    EXPECT_TRUE (store.saveIfNeeded());
+
+    store.getUserSettings()->setValue ("width", 512);
+    EXPECT_FALSE (store.saveIfNeeded());
+    EXPECT_TRUE (store.needsToBeSaved());
+    EXPECT_EQ (store.getUserSettings()->getIntValue ("width", 400), 512);
 }
 
 TEST_F (Preferences, AHomeFolderNamedInLatin1IsReadAndWritten)
@@ -79,7 +82,7 @@ TEST_F (Preferences, AHomeFolderNamedInLatin1IsReadAndWritten)
         EXPECT_EQ (store.getFiles().user, file);
         EXPECT_EQ (store.getUserSettings()->getIntValue ("width", 400), 480);
         store.getUserSettings()->setValue ("theme", 5);
-        EXPECT_TRUE (store.saveIfNeeded());
+        EXPECT_TRUE (saveNow (store));
     }
 
     const auto saved = bytesAt (file);
@@ -87,7 +90,7 @@ TEST_F (Preferences, AHomeFolderNamedInLatin1IsReadAndWritten)
     EXPECT_TRUE (back.intact);
     EXPECT_EQ (back.entries["width"], "480");
     EXPECT_EQ (back.entries["theme"], "5");
-    EXPECT_TRUE (S_ISREG (statusOf (QN::RegularFile::Lock::fileFor (file)).st_mode));
+    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (folder), {}), 1);
 }
 
 TEST_F (Preferences, FirstStartReadsDefaultsAndCreatesFolderAtFirstWrite)
@@ -107,6 +110,7 @@ TEST_F (Preferences, FirstStartReadsDefaultsAndCreatesFolderAtFirstWrite)
 
     // Saved at once: the file holds the value while the store is still alive.
     settings->setValue ("width", 400);
+    EXPECT_TRUE (saveNow (*store));
     ASSERT_TRUE (userFile.existsAsFile());
     EXPECT_EQ (readBack (userFile)["width"], "400");
     EXPECT_EQ (readBack (userFile).size(), 1);
@@ -132,6 +136,7 @@ TEST_F (Preferences, KeyNamesIgnoreCase)
     EXPECT_EQ (settings->getIntValue ("Theme", 1), 5);
 
     settings->setValue ("theme", 6);
+    EXPECT_TRUE (saveNow (*store));
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved.size(), 1);
     EXPECT_EQ (saved.getValue ("theme", {}), "6");
@@ -149,7 +154,7 @@ TEST_F (Preferences, AllUsersFileIsReadButNeverWritten)
         auto* settings = store->getUserSettings();
         EXPECT_EQ (settings->getIntValue ("fps", 2), 3);
         EXPECT_EQ (settings->getIntValue ("theme", 1), 4); // the user file comes first
-        EXPECT_TRUE (store->saveIfNeeded());
+        EXPECT_TRUE (saveNow (*store));
     }
 
     EXPECT_EQ (userFile.loadFileAsString(), user);
@@ -163,7 +168,7 @@ TEST_F (Preferences, AllUsersFileIsReadButNeverWritten)
         if (auto* fallback = settings->getFallbackPropertySet())
             fallback->setValue ("theme", 2);
 
-        EXPECT_TRUE (store->saveIfNeeded());
+        EXPECT_TRUE (saveNow (*store));
     }
 
     EXPECT_EQ (allUsersFile.loadFileAsString(), common);
@@ -176,6 +181,7 @@ TEST_F (Preferences, SettingTheStoredValueWritesNothing)
     auto* settings = store->getUserSettings();
     settings->setValue ("theme", 4);
     settings->setValue ("custom_theme_accent", "ff999999");
+    ASSERT_TRUE (saveNow (*store));
     ASSERT_TRUE (userFile.deleteFile());
 
     settings->setValue ("theme", 4);
@@ -284,7 +290,7 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         EXPECT_EQ (bytesOf (userFile), c.bytes);
 
         settings->setValue ("fps", 3);
-        EXPECT_TRUE (store->saveIfNeeded());
+        EXPECT_TRUE (saveNow (*store));
 
         const auto saved = readBack (userFile);
         EXPECT_EQ (saved["fps"], "3");
@@ -298,6 +304,8 @@ TEST_F (Preferences, DamagedFilesKeepWhatTheyHoldAndAreKeptAside)
         // Only the first overwrite keeps a copy, in this store or in the other one.
         settings->setValue ("fps", 1);
         other->getUserSettings()->setValue ("custom_theme_accent", "ff123456");
+        EXPECT_TRUE (saveNow (*store));
+        EXPECT_TRUE (saveNow (*other));
         EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles ({ "QELM.preferences.damaged" }));
         EXPECT_EQ (readBack (userFile)["fps"], "1");
     }
@@ -310,6 +318,7 @@ TEST_F (Preferences, EmptyFileReadsDefaultsWithoutBackup)
     auto store = makeStore();
     EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), 400);
     store->getUserSettings()->setValue ("width", 420);
+    EXPECT_TRUE (saveNow (*store));
 
     EXPECT_EQ (readBack (userFile)["width"], "420");
     EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
@@ -334,6 +343,7 @@ TEST_F (Preferences, OddValuesReadWithoutHarmAndOtherKeysSurvive)
     EXPECT_EQ (settings->getValue ("custom_theme_text", "ffFFFFFF"), "");
 
     settings->setValue ("width", 400);
+    EXPECT_TRUE (saveNow (*store));
 
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved["width"], "400");
@@ -356,11 +366,12 @@ TEST_F (Preferences, FailedSaveKeepsValueAndIsRetried)
     auto* settings = store->getUserSettings();
     settings->setValue ("theme", 3);
     EXPECT_EQ (settings->getIntValue ("theme", 1), 3);
-    EXPECT_FALSE (store->saveIfNeeded());
+    EXPECT_FALSE (saveNow (*store));
     EXPECT_TRUE (store->needsToBeSaved());
 
     ASSERT_TRUE (folder.deleteFile());
     settings->setValue ("fps", 1); // the next save writes every pending key
+    EXPECT_TRUE (saveNow (*store));
 
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved["theme"], "3");
@@ -393,13 +404,14 @@ TEST_F (Preferences, FullDiskLeavesTheOldFileWholeUntilTheRetry)
     {
         const FileSizeLimit full (16);
         settings->setValue ("fps", 3);
-        EXPECT_FALSE (store->saveIfNeeded());
+        EXPECT_FALSE (saveNow (*store));
+
+        // Looked at while the disk is still full: once it isn't, the next try saves.
+        EXPECT_EQ (userFile.loadFileAsString(), original);
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
     }
 
-    EXPECT_EQ (userFile.loadFileAsString(), original);
-    EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles());
-
-    EXPECT_TRUE (store->saveIfNeeded());
+    EXPECT_TRUE (saveNow (*store));
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved["width"], "480");
     EXPECT_EQ (saved["theme"], "2");
@@ -418,10 +430,10 @@ TEST_F (Preferences, ReadOnlyFolderFailsQuietlyAndRetries)
     auto store = makeStore();
     auto* settings = store->getUserSettings();
     settings->setValue ("theme", 5);
-    EXPECT_FALSE (store->saveIfNeeded());
+    EXPECT_FALSE (saveNow (*store));
 
     ASSERT_TRUE (folder.setReadOnly (false));
-    EXPECT_TRUE (store->saveIfNeeded());
+    EXPECT_TRUE (saveNow (*store));
 
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved["width"], "480");

@@ -10,17 +10,21 @@ namespace
 // Together within the file's entry limit, for the most writers of any test below.
 constexpr int keysPerWriter = 25;
 
-/** Sets one key after another, each saved at once, as a window does. */
-bool writeKeys (QN::PreferencesManager& store, const juce::String& prefix)
+/** Sets one key after another, each saved at once, as a window does; with keyByKey, each one is
+    on the disk before the next is set, so that every key takes a save of its own.
+*/
+bool writeKeys (QN::PreferencesManager& store, const juce::String& prefix, bool keyByKey = false)
 {
     for (int i = 0; i < keysPerWriter; ++i)
+    {
         store.getUserSettings()->setValue (prefix + juce::String (i), i);
 
-    // A save that found another writer holding the file stays pending for the next.
-    for (int attempt = 0; attempt < 1000 && ! store.saveIfNeeded(); ++attempt)
-        juce::Thread::sleep (10);
+        if (keyByKey && ! savedSoon (store))
+            return false;
+    }
 
-    return store.saveIfNeeded();
+    // A save that found another writer holding the file stays pending for the next.
+    return savedSoon (store);
 }
 
 void expectKeysOf (const juce::StringArray& prefixes, const juce::StringPairArray& saved)
@@ -44,11 +48,11 @@ bool waitFor (const juce::File& f, const std::function<bool()>& keepWaiting = []
     return f.exists();
 }
 
-// Arguments: the user file, the prefix of the keys it writes, and the folder of the flags with
-// which the test starts all writers at once.
+// Arguments: the user file, the prefix of the keys it writes, the folder of the flags with which
+// the test starts all writers at once, and "key-by-key" or "all-at-once".
 const ChildMode::Registration writerChild ("preferences-writer", [] (const std::vector<std::string>& arguments)
 {
-    if (arguments.size() != 3)
+    if (arguments.size() != 4)
         return 2;
 
     const auto prefix = juce::String::fromUTF8 (arguments[1].c_str());
@@ -58,7 +62,7 @@ const ChildMode::Registration writerChild ("preferences-writer", [] (const std::
     if (! flags.getChildFile ("ready-" + prefix).create() || ! waitFor (flags.getChildFile ("start")))
         return 3;
 
-    return writeKeys (store, prefix) ? 0 : 1;
+    return writeKeys (store, prefix, arguments[3] == "key-by-key") ? 0 : 1;
 });
 } // namespace
 
@@ -80,6 +84,8 @@ TEST_F (Preferences, TwoStoresOnOneFileKeepEachOthersChanges)
     two->setValue ("width", 600); // the other window resized
     one->setValue ("fps", 3);
     two->setValue ("custom_theme_background", "ff102030");
+    EXPECT_TRUE (saveNow (*first));
+    EXPECT_TRUE (saveNow (*second));
 
     const auto saved = readBack (userFile);
     EXPECT_EQ (saved["theme"], "5");
@@ -112,6 +118,7 @@ TEST_F (Preferences, ColoursChangedInTwoWindowsLeaveOneWholeSet)
     // One window changes only its background, then the other only its accent.
     first->getUserSettings()->setValue (keys[0], "ff111111");
     second->getUserSettings()->setValue (keys[3], "ff444444");
+    EXPECT_TRUE (saveNow (*second));
 
     // The file holds the second window's set as it shows it, not the first one's background too.
     const auto saved = readBack (userFile);
@@ -147,6 +154,8 @@ TEST_F (Preferences, CustomColoursSavedTogetherStayTogether)
 
     for (int i = 0; i < 4; ++i)
         second->getUserSettings()->setValue (keys[i], i == 0 ? "ff555555" : opening[i]);
+
+    EXPECT_TRUE (saveNow (*second));
 
     // The file holds the set the second window shows, not a mix of both.
     const auto saved = readBack (userFile);
@@ -187,11 +196,13 @@ TEST_F (Preferences, ProcessesSavingAtOnceLoseNothing)
         const char* what;
         int numProcesses;
         bool throughTwoLinks; // each writer saves through one of two links to the file, as set up by a dotfile manager
+        bool asTwoAccounts;   // half of the writers are another account, which the file and its folder let write
     };
 
     const Case cases[] = {
-        { "one file", 4, false },
-        { "two links to one file", 6, true },
+        { "one file", 4, false, false },
+        { "two links to one file", 6, true, false },
+        { "two accounts sharing one file", 2, false, true },
     };
 
     const auto flags = root.getChildFile ("flags");
@@ -201,11 +212,22 @@ TEST_F (Preferences, ProcessesSavingAtOnceLoseNothing)
     {
         SCOPED_TRACE (c.what);
 
+        if (c.asTwoAccounts && ! isRoot())
+            continue; // only the superuser can start another account's process
+
         for (const auto& f : { userFile.getParentDirectory(), flags, links })
             f.deleteRecursively();
 
         ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
         ASSERT_TRUE (flags.createDirectory());
+
+        if (c.asTwoAccounts)
+        {
+            writeFile (userFile, entries ({}));
+
+            for (const auto& [f, bits] : { std::pair (userFile.getParentDirectory(), 0777), { flags, 0777 }, { userFile, 0666 } })
+                ASSERT_EQ (::chmod (pathOf (f).c_str(), (mode_t) bits), 0);
+        }
 
         const auto pathFor = [&] (int writer)
         {
@@ -230,8 +252,11 @@ TEST_F (Preferences, ProcessesSavingAtOnceLoseNothing)
         {
             prefixes.add ("process" + juce::String (i));
             writers.push_back (std::make_unique<juce::ChildProcess>());
+            const auto account = c.asTwoAccounts ? std::optional (i % 2 == 0 ? userWhenRoot : otherAccount) : std::nullopt;
             ASSERT_TRUE (ChildMode::start (*writers.back(), "preferences-writer",
-                                           { pathOf (pathFor (i)), prefixes[i].toStdString(), pathOf (flags) }));
+                                           { pathOf (pathFor (i)), prefixes[i].toStdString(), pathOf (flags),
+                                             c.asTwoAccounts ? "key-by-key" : "all-at-once" },
+                                           account));
         }
 
         for (int i = 0; i < c.numProcesses; ++i)
@@ -253,6 +278,7 @@ TEST_F (Preferences, ProcessesSavingAtOnceLoseNothing)
         for (auto& writer : writers)
         {
             const auto output = writer->readAllProcessOutput();
+            EXPECT_TRUE (writer->waitForProcessToFinish (generousWaitMs));
             EXPECT_EQ (writer->getExitCode(), 0u) << output;
         }
 

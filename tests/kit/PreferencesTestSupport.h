@@ -26,6 +26,27 @@ constexpr uid_t thirdAccount = 4343;
 
 inline bool isRoot() { return ::geteuid() == 0; }
 
+/** How long a test lets a save take before it counts as failed: far beyond any real one. */
+constexpr int generousWaitMs = 30000;
+
+/** Saves the store's changes and waits for the writer's try at them, however slow the machine;
+    true once they are on the disk.
+*/
+inline bool saveNow (QN::PreferencesManager& store) { return store.saveIfNeeded (generousWaitMs); }
+
+/** Waits, however slow the machine, until the writer has saved the store's changes, trying again
+    as it does while another save holds the file; true once they are on the disk.
+*/
+inline bool savedSoon (QN::PreferencesManager& store)
+{
+    store.saveIfNeeded();
+
+    for (int i = 0; i < generousWaitMs && store.needsToBeSaved(); ++i)
+        juce::Thread::sleep (1);
+
+    return ! store.needsToBeSaved();
+}
+
 /** The account that a child started with ChildMode::start (..., userWhenRoot) runs as. */
 inline uid_t savingUser() { return isRoot() ? userWhenRoot : ::geteuid(); }
 
@@ -110,8 +131,11 @@ inline bool saveAsTheUser (const std::string& userFile, const juce::String& key,
     if (! ChildMode::start (child, "preferences-save", { userFile, key.toStdString(), value.toStdString() }, userWhenRoot))
         return false;
 
+    // 1 is a save that reported failure; anything else is no save at all. The exit code is only
+    // there once the child has ended, which may be a moment after its output has.
     const auto output = child.readAllProcessOutput();
-    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (child.waitForProcessToFinish (generousWaitMs));
+    EXPECT_LE (child.getExitCode(), 1u) << output;
     return child.getExitCode() == 0;
 }
 
@@ -160,11 +184,10 @@ inline std::vector<std::string> filesIn (const juce::File& folder)
     return names;
 }
 
-/** What a folder holds after saves of the file named there: the file and the lock beside it. */
+/** What a folder holds after saves of the file named there: the file, and nothing beside it. */
 inline std::vector<std::string> savedFiles (std::vector<std::string> others = {})
 {
     others.push_back ("QELM.preferences");
-    others.push_back ("QELM.preferences.lock");
     std::sort (others.begin(), others.end());
     return others;
 }

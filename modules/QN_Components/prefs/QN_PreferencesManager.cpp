@@ -3,25 +3,27 @@ namespace QN
 
 namespace PreferencesManagerDetail
 {
-    // Short enough that a window never stalls on another process's save, long enough for most saves.
-    constexpr int lockTimeoutMs = 50;
-
-    // A window that closes may wait a little longer, as its changes are lost otherwise.
-    constexpr int closingLockTimeoutMs = 1000;
-
-    constexpr int retryIntervalMs = 1000;
-
     juce::StringPairArray entriesOf (const std::string& path)
     {
         const auto found = RegularFile::read (path, PreferencesFileFormat::maxKeptBytes);
         return PreferencesFileFormat::parse (found.bytes.getData(), found.bytes.getSize()).entries;
+    }
+
+    // The superuser's saves would leave the user files the user can't change, through links too.
+    bool keepsInMemory (const std::string& userFile)
+    {
+        if (userFile.empty() || RegularFile::isForeignToSuperuser (userFile))
+            return true;
+
+        const auto target = RegularFile::resolve (userFile);
+        return target.has_value() && RegularFile::isForeignToSuperuser (*target);
     }
 } // namespace PreferencesManagerDetail
 
 //==============================================================================
 PreferencesManager::Files PreferencesManager::defaultFiles (const juce::String& pluginName)
 {
-    const auto* home = std::getenv ("HOME");
+    const auto home = RegularFile::homeFolder();
     const auto name = "Quarnel/" + pluginName.toStdString() + ".preferences";
 
    #if JUCE_MAC
@@ -30,11 +32,7 @@ PreferencesManager::Files PreferencesManager::defaultFiles (const juce::String& 
     const std::string inHome = "/.config/" + name, shared = "/etc/xdg/" + name;
    #endif
 
-    // juce::File::getSpecialLocation (userHomeDirectory) recurses without end on some such values.
-    if (home == nullptr || home[0] != '/')
-        return { {}, shared };
-
-    return { home + inHome, shared };
+    return { home.empty() ? std::string() : home + inHome, shared };
 }
 
 PreferencesManager::PreferencesManager (const juce::String& pluginName, Keys keysToUse)
@@ -46,61 +44,53 @@ PreferencesManager::PreferencesManager (Files filesToUse, Keys keysToUse)
     : files (std::move (filesToUse)),
       keys (std::move (keysToUse))
 {
-    allUsers.getAllProperties() = PreferencesManagerDetail::entriesOf (files.allUsers);
-    adopt (PreferencesManagerDetail::entriesOf (files.user));
+    using namespace PreferencesManagerDetail;
+
+    allUsers.getAllProperties() = entriesOf (files.allUsers);
+    handedOver = entriesOf (files.user);
+    user.getAllProperties() = handedOver;
     user.setFallbackPropertySet (&allUsers);
+
+    if (! keepsInMemory (files.user))
+        writer = PreferencesWriter::getInstance();
 }
 
 PreferencesManager::~PreferencesManager()
 {
-    save (PreferencesManagerDetail::closingLockTimeoutMs);
-    stopTimer();
+    submitChanges();
 }
 
 //==============================================================================
 void PreferencesManager::UserSettings::propertyChanged()
 {
-    owner.pending = true;
-    owner.saveIfNeeded();
+    owner.submitChanges();
 }
 
-bool PreferencesManager::saveIfNeeded()
+bool PreferencesManager::saveIfNeeded (int maxWaitMs)
 {
-    // Once a save has found the lock taken, the retries wait for it, never the window.
-    return save (isTimerRunning() ? 0 : PreferencesManagerDetail::lockTimeoutMs);
+    if (writer == nullptr)
+        return ! needsToBeSaved();
+
+    submitChanges();
+    return writer->waitFor (files.user, ticket, maxWaitMs);
 }
 
-void PreferencesManager::timerCallback()
+bool PreferencesManager::needsToBeSaved()
 {
-    save (PreferencesManagerDetail::lockTimeoutMs);
+    return ! changes().empty() || (writer != nullptr && ! writer->isSaved (files.user, ticket));
 }
 
-bool PreferencesManager::save (int lockTimeoutMs)
+std::vector<PreferencesWriter::Change> PreferencesManager::changes()
 {
     const juce::ScopedLock sl (user.getLock());
-
-    // Without a user file, the store keeps its values in memory only.
-    if (pending && ! files.user.empty() && ! mergeChangesIntoFile (lockTimeoutMs))
-    {
-        startTimer (PreferencesManagerDetail::retryIntervalMs);
-        return false;
-    }
-
-    pending = false;
-    stopTimer();
-    return true;
-}
-
-juce::StringArray PreferencesManager::changedKeys()
-{
     const auto& now = user.getAllProperties();
     juce::StringArray changed;
 
     for (int i = 0; i < now.size(); ++i)
-        if (! lastRead.containsKey (now.getAllKeys()[i]) || lastRead[now.getAllKeys()[i]] != now.getAllValues()[i])
+        if (! handedOver.containsKey (now.getAllKeys()[i]) || handedOver[now.getAllKeys()[i]] != now.getAllValues()[i])
             changed.add (now.getAllKeys()[i]);
 
-    for (const auto& key : lastRead.getAllKeys())
+    for (const auto& key : handedOver.getAllKeys())
         if (! now.containsKey (key))
             changed.add (key);
 
@@ -108,70 +98,28 @@ juce::StringArray PreferencesManager::changedKeys()
         if (std::any_of (set.begin(), set.end(), [&] (const auto& key) { return changed.contains (key, true); }))
             changed.addArray (set);
 
-    return changed;
-}
-
-bool PreferencesManager::mergeChangesIntoFile (int lockTimeoutMs)
-{
-    const auto changed = changedKeys();
-
-    if (changed.isEmpty())
-        return true;
-
-    const auto target = RegularFile::resolve (files.user);
-
-    if (! target.has_value())
-        return false;
-
-    const RegularFile::Lock lock (*target, lockTimeoutMs);
-
-    if (! lock.isHeld())
-        return false;
-
-    const auto found = RegularFile::read (*target, PreferencesFileFormat::maxKeptBytes);
-
-    if (found.status == RegularFile::Contents::Status::unreadable)
-        return false;
-
-    auto onDisk = PreferencesFileFormat::parse (found.bytes.getData(), found.bytes.getSize());
-    const auto& now = user.getAllProperties();
+    changed.removeDuplicates (true);
+    std::vector<PreferencesWriter::Change> result;
 
     for (const auto& key : changed)
-    {
-        if (now.containsKey (key))
-            onDisk.entries.set (key, now[key]);
-        else
-            onDisk.entries.remove (juce::StringRef (key));
-    }
+        result.push_back ({ key, now.containsKey (key) ? std::optional (now[key]) : std::nullopt });
 
-    const auto document = PreferencesFileFormat::write (onDisk.entries, keys.own);
-    std::string keptAside;
-
-    if (! onDisk.intact)
-    {
-        keptAside = RegularFile::keepAside (found.bytes, *target, ".damaged");
-
-        if (keptAside.empty())
-            return false;
-    }
-
-    // Only the save that replaces a damaged file keeps its copy.
-    if (! RegularFile::replace (*target, document.text.toRawUTF8(), document.text.getNumBytesAsUTF8()))
-    {
-        if (! keptAside.empty())
-            std::remove (keptAside.c_str());
-
-        return false;
-    }
-
-    adopt (document.entries);
-    return true;
+    return result;
 }
 
-void PreferencesManager::adopt (const juce::StringPairArray& entries)
+void PreferencesManager::submitChanges()
 {
-    user.getAllProperties() = entries;
-    lastRead = entries;
+    if (writer == nullptr)
+        return;
+
+    const juce::ScopedLock sl (user.getLock());
+    const auto changed = changes();
+
+    if (changed.empty() && writer->isSaved (files.user, ticket))
+        return;
+
+    ticket = writer->submit (files.user, keys.own, changed);
+    handedOver = user.getAllProperties();
 }
 
 } // namespace QN

@@ -1,7 +1,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,12 +92,13 @@ namespace RegularFileDetail
     }
 
     /** The system's rule for links in sticky folders that every account may write
-        (fs.protected_symlinks), applied whatever the machine's setting: another account could
-        otherwise point the user's file at any file of the user's.
+        (fs.protected_symlinks), applied whatever the machine's setting and to every folder that
+        another account may write: that account could otherwise point the user's file at any file
+        of the user's.
     */
     bool mayFollow (const struct stat& link, const struct stat& folder) noexcept
     {
-        const auto shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+        const auto shared = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
         return ! shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
     }
 
@@ -136,39 +140,17 @@ namespace RegularFileDetail
         return true;
     }
 
-    enum class Creation
-    {
-        created,
-        nameTaken,
-        failed
-    };
-
-    /** Makes a new file at path, never through a link and never over anything there, with the
-        given mode (the user's umask applies), and writes all the bytes durably. With `like`, the
-        file takes that one's permission bits, and its owner and group where the system lets this
-        process set them (the owner only for the superuser, a group only one the user is in). A
-        file that is not whole is removed again.
+    /** Writes all the bytes into a new file and puts them on the disk. With `like`, the file takes
+        that one's permission bits, and its group where the user is in it. False when any of it failed.
     */
-    Creation writeNewFile (const std::string& path, const void* data, size_t numBytes, mode_t mode, const struct stat* like)
+    bool writeDurably (int fd, const void* data, size_t numBytes, const struct stat* like)
     {
-        Descriptor fd (::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
+        if (like != nullptr)
+            (void) ::fchown (fd, (uid_t) -1, like->st_gid);
 
-        if (fd.get() < 0)
-            return errno == EEXIST ? Creation::nameTaken : Creation::failed;
-
-        if (like != nullptr && ::fchown (fd.get(), like->st_uid, like->st_gid) != 0)
-            (void) ::fchown (fd.get(), (uid_t) -1, like->st_gid);
-
-        const auto whole = writeAll (fd.get(), static_cast<const char*> (data), numBytes)
-                           && (like == nullptr || ::fchmod (fd.get(), like->st_mode & 0777) == 0)
-                           && ::fsync (fd.get()) == 0
-                           && fd.close();
-
-        if (whole)
-            return Creation::created;
-
-        ::unlink (path.c_str());
-        return Creation::failed;
+        return writeAll (fd, static_cast<const char*> (data), numBytes)
+               && (like == nullptr || ::fchmod (fd, like->st_mode & 0777) == 0)
+               && ::fsync (fd) == 0;
     }
 
     void syncFolder (const std::string& folder)
@@ -179,78 +161,65 @@ namespace RegularFileDetail
             ::fsync (fd.get());
     }
 
-    //==============================================================================
-    // One for every file: saves are short, and so are the waits for them.
-    std::mutex& savesInThisProcess()
+    /** The first maxBytes bytes of an open file, read until none come, as its size may change. */
+    std::optional<juce::MemoryBlock> readFrom (int fd, size_t maxBytes)
     {
-        static std::mutex mutex;
-        return mutex;
-    }
+        juce::MemoryOutputStream bytes;
+        char chunk[16384];
 
-    bool isPast (juce::uint32 deadline) noexcept
-    {
-        return (juce::int32) (juce::Time::getMillisecondCounter() - deadline) >= 0;
-    }
-
-    // Polled as the file lock is: std::timed_mutex::try_lock_for waits in
-    // pthread_mutex_clocklock, which ThreadSanitizer does not see, so it reports every unlock.
-    bool lockBefore (std::unique_lock<std::mutex>& lock, juce::uint32 deadline)
-    {
-        while (! lock.try_lock())
+        while (bytes.getDataSize() < maxBytes)
         {
-            if (isPast (deadline))
-                return false;
+            const auto got = ::pread (fd, chunk, juce::jmin (sizeof (chunk), maxBytes - bytes.getDataSize()),
+                                      (off_t) bytes.getDataSize());
 
-            juce::Thread::sleep (1);
-        }
-
-        return true;
-    }
-
-    /** The lock file, made if missing; anything there but a regular file of the user's own is
-        replaced by a new one, made aside and renamed over it.
-    */
-    int openLockFile (const std::string& path)
-    {
-        Descriptor fd (::open (path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-        struct stat info {};
-
-        if (fd.get() >= 0 && ::fstat (fd.get(), &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid())
-            return fd.release();
-
-        auto fresh = path + ".XXXXXX";
-        Descriptor made (::mkostemp (fresh.data(), O_CLOEXEC));
-
-        if (made.get() < 0)
-            return -1;
-
-        if (::rename (fresh.c_str(), path.c_str()) != 0)
-        {
-            ::unlink (fresh.c_str());
-            return -1;
-        }
-
-        return made.release();
-    }
-
-    bool lockBefore (int fd, juce::uint32 deadline)
-    {
-        for (;;)
-        {
-            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
-                return true;
-
-            if (errno == EINTR)
+            if (got < 0 && errno == EINTR)
                 continue;
 
-            if (errno != EWOULDBLOCK || isPast (deadline))
-                return false;
+            if (got < 0)
+                return {};
 
-            juce::Thread::sleep (1);
+            if (got == 0)
+                break;
+
+            bytes.write (chunk, (size_t) got);
         }
+
+        return bytes.getMemoryBlock();
     }
 
-    // A lock file replaced while this process waited for it no longer keeps anyone out.
+    // Each new file gets a fresh name from this, so that no file another account puts at a fixed
+    // name can stop saves; what a killed save left is found by it too.
+    std::string temporaryPrefixFor (const std::string& name)
+    {
+        return name + ".saving";
+    }
+
+    /** Removes the user's own files that killed saves of the named file left in the folder. Only
+        called under the file's lock, when no save of it is under way.
+    */
+    void removeLeftovers (const std::string& folder, const std::string& name)
+    {
+        auto* dir = ::opendir (folder.c_str());
+
+        if (dir == nullptr)
+            return;
+
+        const auto prefix = temporaryPrefixFor (name);
+
+        while (const auto* entry = ::readdir (dir))
+        {
+            struct stat info {};
+
+            if (std::strncmp (entry->d_name, prefix.c_str(), prefix.size()) == 0
+                 && ::fstatat (::dirfd (dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid())
+                ::unlinkat (::dirfd (dir), entry->d_name, 0);
+        }
+
+        ::closedir (dir);
+    }
+
+    // A file replaced between this process's open and its lock no longer keeps anyone out.
     bool isStillAt (int fd, const std::string& path)
     {
         struct stat locked {}, there {};
@@ -328,61 +297,43 @@ namespace RegularFile
         if (fd.get() < 0 || ::fstat (fd.get(), &info) != 0 || ! S_ISREG (info.st_mode))
             return contents;
 
-        // The size may change while the file is read, so the bytes are read until none come.
-        juce::MemoryOutputStream bytes;
-        char chunk[16384];
-
-        while (bytes.getDataSize() < maxBytes)
+        if (auto bytes = readFrom (fd.get(), maxBytes))
         {
-            const auto got = ::read (fd.get(), chunk, juce::jmin (sizeof (chunk), maxBytes - bytes.getDataSize()));
-
-            if (got < 0 && errno == EINTR)
-                continue;
-
-            if (got < 0)
-                return contents;
-
-            if (got == 0)
-                break;
-
-            bytes.write (chunk, (size_t) got);
+            contents.status = Contents::Status::read;
+            contents.bytes = std::move (*bytes);
         }
 
-        contents.status = Contents::Status::read;
-        contents.bytes = bytes.getMemoryBlock();
         return contents;
     }
 
-    bool replace (const std::string& resolvedPath, const void* data, size_t numBytes)
+    std::string homeFolder()
     {
-        struct stat old {};
-        const auto exists = ::lstat (resolvedPath.c_str(), &old) == 0;
+        const auto* home = std::getenv ("HOME");
 
-        if (exists ? ! S_ISREG (old.st_mode) : ! meansMissing (errno))
-            return false;
+        if (home == nullptr || home[0] != '/')
+            if (const auto* account = ::getpwuid (::getuid()))
+                home = account->pw_dir;
 
-        // Only saves under the same lock write here, so one found here was left by a killed save.
-        const auto temporary = temporaryFileFor (resolvedPath);
-
-        if (::unlink (temporary.c_str()) != 0 && errno != ENOENT)
-            return false;
-
-        if (writeNewFile (temporary, data, numBytes, exists ? 0600 : 0666, exists ? &old : nullptr) != Creation::created)
-            return false;
-
-        if (::rename (temporary.c_str(), resolvedPath.c_str()) != 0)
-        {
-            ::unlink (temporary.c_str());
-            return false;
-        }
-
-        syncFolder (split (resolvedPath).first);
-        return true;
+        return home != nullptr && home[0] == '/' ? home : std::string();
     }
 
-    std::string temporaryFileFor (const std::string& resolvedPath)
+    bool isForeignToSuperuser (const std::string& path)
     {
-        return resolvedPath + ".saving";
+        if (::geteuid() != 0)
+            return false;
+
+        auto folder = split (path).first;
+        struct stat info {};
+
+        while (::stat (folder.c_str(), &info) != 0)
+        {
+            if (! meansMissing (errno) || folder == "/")
+                return false;
+
+            folder = split (folder).first;
+        }
+
+        return info.st_uid != 0;
     }
 
     std::string keepAside (const juce::MemoryBlock& bytes, const std::string& nextTo, const std::string& suffix)
@@ -391,53 +342,115 @@ namespace RegularFile
         {
             const auto copy = nextTo + suffix + (i == 1 ? std::string() : " (" + std::to_string (i) + ")");
 
-            switch (writeNewFile (copy, bytes.getData(), bytes.getSize(), 0600, nullptr))
-            {
-                case Creation::created:    return copy;
-                case Creation::nameTaken:  break;
-                case Creation::failed:     return {};
-            }
+            // Never through a link, and never over anything there.
+            Descriptor fd (::open (copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+
+            if (fd.get() < 0 && errno == EEXIST)
+                continue;
+
+            if (fd.get() < 0)
+                return {};
+
+            if (writeDurably (fd.get(), bytes.getData(), bytes.getSize(), nullptr) && fd.close())
+                return copy;
+
+            ::unlink (copy.c_str());
+            return {};
         }
 
         return {};
     }
 
     //==============================================================================
-    Lock::Lock (const std::string& resolvedPath, int timeoutMs)
-        : withinProcess (savesInThisProcess(), std::defer_lock)
+    LockedFile::LockedFile (const std::string& resolvedPath)
+        : path (resolvedPath)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
-        const auto path = fileFor (resolvedPath);
-
-        if (! lockBefore (withinProcess, deadline) || ! makeFolders (split (resolvedPath).first))
+        if (! makeFolders (split (path).first))
             return;
 
-        do
+        // Each turn finds a file that another save has just replaced; after a few, it is busy.
+        for (int turn = 0; turn < 3; ++turn)
         {
-            Descriptor fd (openLockFile (path));
+            struct stat info {};
 
-            if (fd.get() < 0 || ! lockBefore (fd.get(), deadline))
+            // Looked at before anything is opened or made: opening a device can do something by itself.
+            if (::lstat (path.c_str(), &info) == 0 ? ! S_ISREG (info.st_mode) : ! meansMissing (errno))
                 return;
+
+            Descriptor fd (::open (path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+
+            if (fd.get() < 0 || ::fstat (fd.get(), &info) != 0 || ! S_ISREG (info.st_mode))
+                return;
+
+            while (::flock (fd.get(), LOCK_EX | LOCK_NB) != 0)
+            {
+                if (errno != EINTR)
+                {
+                    status = errno == EWOULDBLOCK ? Status::busy : Status::failed;
+                    return;
+                }
+            }
 
             if (isStillAt (fd.get(), path))
             {
                 descriptor = fd.release();
+                status = Status::held;
                 return;
             }
         }
-        while (! isPast (deadline));
+
+        status = Status::busy;
     }
 
-    Lock::~Lock()
+    LockedFile::~LockedFile()
     {
         // Closing the file lets go of its lock.
         if (descriptor >= 0)
             ::close (descriptor);
     }
 
-    std::string Lock::fileFor (const std::string& resolvedPath)
+    Contents LockedFile::read (size_t maxBytes) const
     {
-        return resolvedPath + ".lock";
+        Contents contents;
+        contents.status = Contents::Status::unreadable;
+
+        if (status == Status::held)
+        {
+            if (auto bytes = readFrom (descriptor, maxBytes))
+            {
+                contents.status = Contents::Status::read;
+                contents.bytes = std::move (*bytes);
+            }
+        }
+
+        return contents;
+    }
+
+    bool LockedFile::replace (const void* data, size_t numBytes) const
+    {
+        struct stat old {};
+
+        if (status != Status::held || ::fstat (descriptor, &old) != 0)
+            return false;
+
+        const auto [folder, name] = split (path);
+        removeLeftovers (folder, name);
+
+        auto temporary = join (folder, temporaryPrefixFor (name) + "-XXXXXX");
+        Descriptor fd (::mkostemp (temporary.data(), O_CLOEXEC));
+
+        if (fd.get() < 0)
+            return false;
+
+        if (! writeDurably (fd.get(), data, numBytes, &old) || ! fd.close()
+             || ::rename (temporary.c_str(), path.c_str()) != 0)
+        {
+            ::unlink (temporary.c_str());
+            return false;
+        }
+
+        syncFolder (folder);
+        return true;
     }
 } // namespace RegularFile
 

@@ -14,10 +14,10 @@ namespace RegularFile
 {
     /** Where reads and saves through an absolute path arrive: its folder as the system resolves it
         and a last name that is no link. Links at the end of the path are followed as the system
-        follows them, at most 40, and within a sticky folder that every account may write only
-        when the link belongs to the user or to the folder's owner. Below the last folder that
-        exists, names are taken as written: saves make those folders. Empty when the path is not
-        absolute, loops, or passes a link that must not be followed.
+        follows them, at most 40, and within a folder that another account may write (through its
+        group or as anyone) only when the link belongs to the user or to the folder's owner. Below
+        the last folder that exists, names are taken as written: saves make those folders. Empty
+        when the path is not absolute, loops, or passes a link that must not be followed.
     */
     std::optional<std::string> resolve (const std::string& path);
 
@@ -39,15 +39,15 @@ namespace RegularFile
     */
     Contents read (const std::string& path, size_t maxBytes);
 
-    /** Replaces the file at a resolved path with the bytes, or makes it, through a temporary file
-        beside it that is made durable before it takes the file's place. The new file keeps the
-        old one's permission bits, and its owner and group where the system lets this process set
-        them. Only a regular file is replaced. The temporary file has a fixed name (see
-        temporaryFileFor), so callers hold the file's Lock.
+    /** The user's home folder: HOME when it is an absolute path, as the C library takes it,
+        otherwise the account's home in the system's user database. Empty when neither is one.
     */
-    bool replace (const std::string& resolvedPath, const void* data, size_t numBytes);
+    std::string homeFolder();
 
-    std::string temporaryFileFor (const std::string& resolvedPath);
+    /** True when this process runs as the superuser and the nearest folder that exists on the way
+        to the path belongs to another account: what it saved there, that account could not change.
+    */
+    bool isForeignToSuperuser (const std::string& path);
 
     /** Keeps the bytes in a new file, private to the user, named after `nextTo` with the suffix
         appended (numbered when that name is taken). Returns its path, or an empty one.
@@ -55,32 +55,45 @@ namespace RegularFile
     std::string keepAside (const juce::MemoryBlock& bytes, const std::string& nextTo, const std::string& suffix);
 
     //==============================================================================
-    /** Keeps every other save of one file out while it lives, if it got the lock within the
-        timeout: other threads of this process and other processes alike.
-
-        The lock is a file beside the resolved file (see fileFor), so everything that writes
-        that file, through whichever links, takes the same lock, and its folder is the one that
-        saves must be able to write anyway. Only a regular file of the user's own serves: one
-        left by the superuser, put there by another account, or that is no file at all is
-        replaced by a fresh one, so no stray file can stop saves. File locks are not meant to
-        keep the threads of one process apart (some file systems lock per process), so a lock
-        within the process comes first.
+    /** The regular file at a resolved path, opened (made empty when missing, and its folders with
+        it) and locked with the system's file lock, which keeps every other save of the file out,
+        whoever makes it and through whichever links: there is no lock file of its own that another
+        account could plant, hold or leave behind. A save renames a new file over the one it locked,
+        so a lock taken on a file that is no longer at the path counts for nothing and is taken
+        again on the new one.
     */
-    class Lock
+    class LockedFile
     {
     public:
-        Lock (const std::string& resolvedPath, int timeoutMs);
-        ~Lock();
+        enum class Status
+        {
+            held,
+            busy,   // another save holds the file: try again soon
+            failed  // something else is there, or the file can't be opened or made
+        };
 
-        bool isHeld() const noexcept { return descriptor >= 0; }
+        /** Tries once, never waiting for another save. */
+        explicit LockedFile (const std::string& resolvedPath);
+        ~LockedFile();
 
-        static std::string fileFor (const std::string& resolvedPath);
+        Status getStatus() const noexcept { return status; }
+
+        /** The first maxBytes bytes (or fewer) of the locked file. */
+        Contents read (size_t maxBytes) const;
+
+        /** Replaces the locked file with the bytes, through a new file of a fresh name beside it
+            that is on the disk, with its folder, before it takes the file's place. The new file
+            keeps the old one's permission bits, and its group where the user is in it. What killed
+            saves of the user's left beside the file is removed first.
+        */
+        bool replace (const void* data, size_t numBytes) const;
 
     private:
-        std::unique_lock<std::mutex> withinProcess;
+        const std::string path;
         int descriptor = -1;
+        Status status = Status::failed;
 
-        JUCE_DECLARE_NON_COPYABLE (Lock)
+        JUCE_DECLARE_NON_COPYABLE (LockedFile)
     };
 } // namespace RegularFile
 
