@@ -2,6 +2,12 @@
 
 #include <QN_Components/QN_Components.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
 namespace
 {
 /** A preferences file at the size limit, filled with distinct short keys: the most entries a file
@@ -44,31 +50,80 @@ void BM_SalvageLimitOfDistinctKeys (benchmark::State& state)
     parseRepeatedly (state, fileOfDistinctKeys (true));
 }
 
-/** One changed key saved, as a window does on every step of a resize: lock, read, merge, write,
-    sync and rename.
+/** A folder of its own for a benchmark's preferences file, removed afterwards. */
+struct ScratchFile
+{
+    ScratchFile() { folder.createDirectory(); }
+    ~ScratchFile() { folder.deleteRecursively(); }
+
+    const juce::File folder = juce::File::createTempFile ("qelm-preferences-benchmark");
+    const std::string path = folder.getChildFile ("QELM.preferences").getFullPathName().toStdString();
+};
+
+/** One changed key saved and on the disk, as a window's every change is: the writer's lock, read,
+    merge, write, sync and rename, and the hand-over to it and back.
 */
 void BM_SaveOneKey (benchmark::State& state)
 {
-    const auto folder = juce::File::createTempFile ("qelm-preferences-benchmark");
-    const auto file = folder.getChildFile ("QELM.preferences").getFullPathName().toStdString();
+    const ScratchFile file;
+    QN::PreferencesManager store (QN::PreferencesManager::Files { file.path, {} });
+    int width = 400;
+
+    for (auto _ : state)
+    {
+        store.getUserSettings()->setValue ("width", ++width);
+
+        if (! store.saveIfNeeded (30000))
+            state.SkipWithError ("the save failed");
+    }
+}
+
+/** What a window's thread spends on one step of a resize, as the editor saves it, while another
+    program keeps the disk busy with writes it syncs one by one (as a recording does).
+*/
+void BM_ResizeStepWhileTheDiskIsBusy (benchmark::State& state)
+{
+    const ScratchFile file;
+    std::atomic<bool> done { false };
+
+    std::thread busyDisk ([&]
+    {
+        const auto load = file.folder.getChildFile ("load").getFullPathName().toStdString();
+        const std::vector<char> block (1 << 20, 'x');
+
+        while (! done)
+        {
+            const auto fd = ::open (load.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+
+            if (fd < 0)
+                break;
+
+            for (int i = 0; i < 16 && ! done; ++i)
+                if (::write (fd, block.data(), block.size()) > 0)
+                    ::fsync (fd);
+
+            ::close (fd);
+            ::unlink (load.c_str());
+        }
+    });
 
     {
-        QN::PreferencesManager store (QN::PreferencesManager::Files { file, {} });
+        QN::PreferencesManager store (QN::PreferencesManager::Files { file.path, {} });
         int width = 400;
 
         for (auto _ : state)
         {
             store.getUserSettings()->setValue ("width", ++width);
-
-            if (store.needsToBeSaved())
-                state.SkipWithError ("the save failed");
+            store.saveIfNeeded();
         }
     }
 
-    folder.deleteRecursively();
+    done = true;
+    busyDisk.join();
 }
 } // namespace
 
 BENCHMARK (BM_ReadLimitOfDistinctKeys)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SalvageLimitOfDistinctKeys)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveOneKey)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ResizeStepWhileTheDiskIsBusy)->Unit (benchmark::kMicrosecond)->UseRealTime();
