@@ -9,8 +9,8 @@ TEST_F (Preferences, TheSuperuserKeepsItsChoicesInMemoryInAnotherAccountsFolders
         GTEST_SKIP() << "only the superuser can act for another account";
 
     // The user's home, as a host started with sudo -E sees it, and a folder of the superuser's.
-    const auto home = root.getChildFile ("home");
-    const auto userFileInHome = home.getChildFile (".config/Quarnel/QELM.preferences");
+    const auto usersHome = root.getChildFile ("home");
+    const auto userFileInHome = usersHome.getChildFile (".config/Quarnel/QELM.preferences");
     const auto rootsFolder = root.getChildFile ("roots");
     const auto rootsFile = rootsFolder.getChildFile ("QELM.preferences");
     const auto rootsText = entries (valueEntry ("width", "480"));
@@ -30,32 +30,32 @@ TEST_F (Preferences, TheSuperuserKeepsItsChoicesInMemoryInAnotherAccountsFolders
         ASSERT_TRUE (userFileInHome.getParentDirectory().createDirectory());
         ASSERT_TRUE (juce::File::createSymbolicLink (userFileInHome, rootsFile.getFullPathName(), false));
 
-        for (const auto& f : { home, home.getChildFile (".config"), userFileInHome.getParentDirectory(), userFileInHome })
+        for (const auto& f : { usersHome, usersHome.getChildFile (".config"), userFileInHome.getParentDirectory(), userFileInHome })
             giveTo (pathOf (f), userWhenRoot);
     };
 
     const Case cases[] = {
-        { "a fresh home", [&] { giveTo (pathOf (home), userWhenRoot); }, false },
+        { "a fresh usersHome", [&] { giveTo (pathOf (usersHome), userWhenRoot); }, false },
         { "the user's file", [&]
           {
               writeFile (userFileInHome, rootsText);
 
-              for (const auto& f : { home, home.getChildFile (".config"), userFileInHome.getParentDirectory(), userFileInHome })
+              for (const auto& f : { usersHome, usersHome.getChildFile (".config"), userFileInHome.getParentDirectory(), userFileInHome })
                   giveTo (pathOf (f), userWhenRoot);
           }, false },
         { "the user's link to a file of the superuser's", [&] { linkToRootsFolder (true); }, false },
         { "the user's dangling link into a folder of the superuser's", [&] { linkToRootsFolder (false); }, false },
-        { "the superuser's own home", [] {}, true },
+        { "the superuser's own usersHome", [] {}, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
 
-        for (const auto& f : { home, rootsFolder })
+        for (const auto& f : { usersHome, rootsFolder })
             f.deleteRecursively();
 
-        ASSERT_TRUE (home.createDirectory());
+        ASSERT_TRUE (usersHome.createDirectory());
         ASSERT_TRUE (rootsFolder.createDirectory());
         c.setUp();
 
@@ -76,7 +76,7 @@ TEST_F (Preferences, TheSuperuserKeepsItsChoicesInMemoryInAnotherAccountsFolders
             continue;
         }
 
-        // Nothing of the superuser's is left in the user's home or behind the user's links.
+        // Nothing of the superuser's is left in the user's usersHome or behind the user's links.
         EXPECT_EQ (bytesOf (userFileInHome), before);
         EXPECT_EQ (bytesOf (rootsFile), rootsBefore);
         EXPECT_EQ (filesIn (rootsFolder).size(), rootsBefore.empty() ? 0u : 1u);
