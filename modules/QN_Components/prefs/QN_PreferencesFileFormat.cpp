@@ -22,9 +22,15 @@ namespace PreferencesFileFormatDetail
     //==============================================================================
     /** Entries in the order they first appear, the last value of a key winning, as the
         framework's property set keeps them, within the format's limits.
+
+        The owner's keys are kept wherever they stand: a save writes them first, but a file
+        written by anything else may hold any number of other entries before them.
     */
     struct Collected
     {
+        explicit Collected (juce::StringArray keys = {}) : keysKept (std::move (keys)) {}
+
+        const juce::StringArray keysKept;
         juce::StringPairArray entries { true };
         bool complete = true;
 
@@ -34,7 +40,8 @@ namespace PreferencesFileFormatDetail
                 return;
 
             if (key.getNumBytesAsUTF8() > (size_t) PreferencesFileFormat::maxKeyLength
-                || (entries.size() >= PreferencesFileFormat::maxEntries && ! entries.containsKey (key)))
+                || (entries.size() >= PreferencesFileFormat::maxEntries && ! entries.containsKey (key)
+                    && ! keysKept.contains (key, true)))
                 complete = false;
             else
                 entries.set (key, value);
@@ -44,6 +51,19 @@ namespace PreferencesFileFormatDetail
         {
             if (e.getTagName().equalsIgnoreCase (valueTag))
                 add (e.getStringAttribute (nameAttribute), PreferencesFileFormat::valueOf (e));
+        }
+
+        /** Once all is read: the owner's keys take the places of the last other entries. */
+        void keepWithinLimit()
+        {
+            for (int i = entries.size(); --i >= 0 && entries.size() > PreferencesFileFormat::maxEntries;)
+            {
+                if (! keysKept.contains (entries.getAllKeys()[i], true))
+                {
+                    entries.remove (i);
+                    complete = false;
+                }
+            }
         }
     };
 
@@ -148,7 +168,7 @@ namespace PreferencesFileFormatDetail
         }
 
         const auto numCertain = open.empty() ? found.size() : open.front().second;
-        Collected uncertain;
+        Collected uncertain (collected.keysKept);
 
         for (size_t i = 0; i < found.size(); ++i)
             if (auto e = parseElement (found[i].start, found[i].end))
@@ -299,14 +319,14 @@ namespace PreferencesFileFormat
         return entry.getStringAttribute (PreferencesFileFormatDetail::valueAttribute);
     }
 
-    Contents parse (const void* data, size_t numBytes)
+    Contents parse (const void* data, size_t numBytes, const juce::StringArray& keysKept)
     {
         using namespace PreferencesFileFormatDetail;
 
         auto intact = numBytes <= maxFileBytes;
         numBytes = juce::jmin (numBytes, maxFileBytes);
 
-        Collected collected;
+        Collected collected (keysKept);
         const auto* begin = static_cast<Cursor> (data);
         const auto marker = numBytes >= 4 ? juce::ByteOrder::littleEndianInt (begin) : 0u;
 
@@ -331,6 +351,7 @@ namespace PreferencesFileFormat
             intact = readText (begin, begin + numBytes, collected) && intact;
         }
 
+        collected.keepWithinLimit();
         return { collected.entries, intact && collected.complete };
     }
 

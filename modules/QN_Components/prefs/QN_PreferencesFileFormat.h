@@ -40,8 +40,10 @@ namespace PreferencesFileFormat
     */
     juce::String valueOf (const juce::XmlElement& entry);
 
-    /** Reads a file's bytes; an empty file is intact and holds nothing. */
-    Contents parse (const void* data, size_t numBytes);
+    /** Reads a file's bytes; an empty file is intact and holds nothing. The keys named are kept
+        wherever they stand in the file, in the places of other entries past the limit.
+    */
+    Contents parse (const void* data, size_t numBytes, const juce::StringArray& keysKept = {});
 
     struct Document
     {

@@ -11,10 +11,10 @@ namespace PreferencesManagerDetail
 
     constexpr int retryIntervalMs = 1000;
 
-    juce::StringPairArray entriesOf (const std::string& path)
+    juce::StringPairArray entriesOf (const std::string& path, const juce::StringArray& keysKept)
     {
         const auto found = RegularFile::read (path, PreferencesFileFormat::maxKeptBytes);
-        return PreferencesFileFormat::parse (found.bytes.getData(), found.bytes.getSize()).entries;
+        return PreferencesFileFormat::parse (found.bytes.getData(), found.bytes.getSize(), keysKept).entries;
     }
 } // namespace PreferencesManagerDetail
 
@@ -46,8 +46,8 @@ PreferencesManager::PreferencesManager (Files filesToUse, Keys keysToUse)
     : files (std::move (filesToUse)),
       keys (std::move (keysToUse))
 {
-    allUsers.getAllProperties() = PreferencesManagerDetail::entriesOf (files.allUsers);
-    adopt (PreferencesManagerDetail::entriesOf (files.user));
+    allUsers.getAllProperties() = PreferencesManagerDetail::entriesOf (files.allUsers, keys.own);
+    adopt (PreferencesManagerDetail::entriesOf (files.user, keys.own));
     user.setFallbackPropertySet (&allUsers);
 }
 
@@ -133,7 +133,7 @@ bool PreferencesManager::mergeChangesIntoFile (int lockTimeoutMs)
     if (found.status == RegularFile::Contents::Status::unreadable)
         return false;
 
-    auto onDisk = PreferencesFileFormat::parse (found.bytes.getData(), found.bytes.getSize());
+    auto onDisk = PreferencesFileFormat::parse (found.bytes.getData(), found.bytes.getSize(), keys.own);
     const auto& now = user.getAllProperties();
 
     for (const auto& key : changed)
