@@ -24,6 +24,32 @@ bool becomesTrue (const std::function<bool()>& condition)
 
     return condition();
 }
+/** The framework's binary form, plain or packed: a count, then zero-terminated keys and values. */
+std::string binaryFile (bool packed, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    juce::MemoryOutputStream plain;
+    plain.writeInt ((int) entries.size());
+
+    for (const auto& [key, value] : entries)
+        for (const auto* text : { &key, &value })
+            plain.write (text->c_str(), text->size() + 1);
+
+    juce::MemoryOutputStream file;
+
+    if (packed)
+    {
+        file.writeInt ((int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
+        juce::GZIPCompressorOutputStream zip (file, 9);
+        zip.write (plain.getData(), plain.getDataSize());
+    }
+    else
+    {
+        file.writeInt ((int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
+        file.write (plain.getData(), plain.getDataSize());
+    }
+
+    return { static_cast<const char*> (file.getData()), file.getDataSize() };
+}
 } // namespace
 
 //==============================================================================
@@ -79,5 +105,47 @@ TEST_F (Preferences, TheOwnersKeysAreKeptBehindAnyNumberOfOtherEntries)
         EXPECT_EQ (saved.entries["width"], "480");
         EXPECT_EQ (saved.entries["theme"], "4");
         EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles ({ "QELM.preferences.damaged" }));
+    }
+}
+
+TEST_F (Preferences, BinaryTextThatIsNotUtf8IsDroppedOnceAndNeverWritten)
+{
+    // A lone surrogate, and a code point past the last one, each as UTF-8 would spell it.
+    const std::string surrogate = "\xed\xa0\x80", pastTheLast = "\xf4\x90\x80\x80";
+
+    for (const auto packed : { false, true })
+    {
+        SCOPED_TRACE (packed ? "packed" : "plain");
+        const auto original = binaryFile (packed, { { "width", "480" },
+                                                    { "surrogate", "a" + surrogate },
+                                                    { "pastTheLast", pastTheLast + "b" },
+                                                    { "key" + surrogate, "1" } });
+        userFile.getParentDirectory().deleteRecursively();
+        writeBytes (userFile, original);
+
+        const auto read = parseKeeping (bytesOf (userFile), {});
+        EXPECT_FALSE (read.intact);
+        EXPECT_EQ (read.entries.size(), 1);
+
+        // Saved together with the theme, the refused values would be written again by every save.
+        auto store = makeStore ({ ownKeys, { { "theme", "surrogate", "pastTheLast" } } });
+        EXPECT_EQ (store->getUserSettings()->getIntValue ("width", 400), 480);
+        EXPECT_EQ (store->getUserSettings()->getAllProperties().size(), 1);
+
+        for (int theme = 1; theme <= 4; ++theme)
+        {
+            store->getUserSettings()->setValue ("theme", theme);
+            store->saveIfNeeded();
+            EXPECT_TRUE (becomesTrue ([&] { return ! store->needsToBeSaved(); }));
+        }
+
+        // Only the first save found the file damaged.
+        EXPECT_EQ (filesIn (userFile.getParentDirectory()), savedFiles ({ "QELM.preferences.damaged" }));
+        EXPECT_EQ (bytesOf (userFile.getSiblingFile ("QELM.preferences.damaged")), original);
+
+        const auto saved = parseKeeping (bytesOf (userFile), {});
+        EXPECT_TRUE (saved.intact);
+        EXPECT_EQ (saved.entries["width"], "480");
+        EXPECT_EQ (saved.entries["theme"], "4");
     }
 }

@@ -257,8 +257,14 @@ namespace PreferencesFileFormatDetail
             if (valueEnd == nullptr)
                 return false;
 
-            collected.add (juce::String::fromUTF8 (p, (int) (keyEnd - p)),
-                           juce::String::fromUTF8 (keyEnd + 1, (int) (valueEnd - keyEnd - 1)));
+            // Checked as the guard checks the text form: juce::String would take a lone surrogate
+            // as it is, and a save would write it as a reference the guard refuses.
+            if (XmlGuardDetail::isValidUtf8 (p, keyEnd) && XmlGuardDetail::isValidUtf8 (keyEnd + 1, valueEnd))
+                collected.add (juce::String::fromUTF8 (p, (int) (keyEnd - p)),
+                               juce::String::fromUTF8 (keyEnd + 1, (int) (valueEnd - keyEnd - 1)));
+            else
+                collected.complete = false;
+
             p = valueEnd + 1;
         }
 
