@@ -24,6 +24,7 @@ bool becomesTrue (const std::function<bool()>& condition)
 
     return condition();
 }
+
 /** The framework's binary form, plain or packed: a count, then zero-terminated keys and values. */
 std::string binaryFile (bool packed, const std::vector<std::pair<std::string, std::string>>& entries)
 {
@@ -147,5 +148,44 @@ TEST_F (Preferences, BinaryTextThatIsNotUtf8IsDroppedOnceAndNeverWritten)
         EXPECT_TRUE (saved.intact);
         EXPECT_EQ (saved.entries["width"], "480");
         EXPECT_EQ (saved.entries["theme"], "4");
+    }
+}
+
+TEST_F (Preferences, EntriesAreWrittenAsTheReaderTakesThemOrNotAtAll)
+{
+    // juce::String holds these as given; the framework writes them as references to no character.
+    const auto surrogate = juce::String::charToString ((juce::juce_wchar) 0xd800);
+    const auto pastTheLast = juce::String::charToString ((juce::juce_wchar) 0x110000);
+
+    struct Case
+    {
+        const char* what;
+        juce::String key, value;
+        juce::String readBack; // empty where the entry is left out
+    };
+
+    const Case cases[] = {
+        { "a lone surrogate in a value", "note", "a" + surrogate + "b", {} },
+        { "a lone surrogate in a key", "note" + surrogate, "1", {} },
+        { "a code point past the last in a value", "note", pastTheLast, {} },
+        { "a lone surrogate inside a value that is XML", "layout", "<a>" + surrogate + "</a>", {} },
+        { "a value that is XML, spelt otherwise than the framework spells it", "layout", "<a  b='1'/>", "<a b=\"1\"/>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::StringPairArray values;
+        values.set ("width", "480");
+        values.set (c.key, c.value);
+
+        const auto written = QN::PreferencesFileFormat::write (values, ownKeys);
+        EXPECT_EQ (written.entries.size(), c.readBack.isEmpty() ? 1 : 2);
+        EXPECT_EQ (written.entries["width"], "480");
+        EXPECT_EQ (written.entries[c.key], c.readBack);
+
+        const auto back = parseKeeping (written.text, ownKeys);
+        EXPECT_TRUE (back.intact);
+        EXPECT_EQ (back.entries, written.entries);
     }
 }

@@ -312,6 +312,17 @@ namespace PreferencesFileFormatDetail
 
         return "  " + e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) + newLine;
     }
+
+    /** The entry that the reader takes from a line, or nothing where it would refuse the line. */
+    juce::StringPairArray entryReadFrom (const juce::String& line)
+    {
+        Collected one;
+
+        if (auto e = parseElement (line.toRawUTF8(), line.toRawUTF8() + line.getNumBytesAsUTF8()))
+            one.add (*e);
+
+        return one.entries;
+    }
 } // namespace PreferencesFileFormatDetail
 
 //==============================================================================
@@ -386,7 +397,7 @@ namespace PreferencesFileFormat
 
         for (const auto i : order)
         {
-            if (document.entries.size() >= maxEntries || keys[i].isEmpty() || keys[i].getNumBytesAsUTF8() > (size_t) maxKeyLength)
+            if (document.entries.size() >= maxEntries)
                 continue;
 
             const auto line = lineFor (keys[i], values[i]);
@@ -395,9 +406,17 @@ namespace PreferencesFileFormat
             if (numBytes + lineBytes > maxFileBytes)
                 continue;
 
+            // Each line is read back as the reader reads it: a key or value may hold what the
+            // guard refuses (a lone surrogate), and a value that is XML reads back in the
+            // framework's own spelling, which is what the file then holds.
+            const auto read = entryReadFrom (line);
+
+            if (read.size() != 1)
+                continue;
+
             numBytes += lineBytes;
             body << line;
-            document.entries.set (keys[i], values[i]);
+            document.entries.set (read.getAllKeys()[0], read.getAllValues()[0]);
         }
 
         document.text = header + (document.entries.size() == 0 ? juce::String ("<") + fileTag + "/>" + newLine

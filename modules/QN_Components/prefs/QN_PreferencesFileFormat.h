@@ -47,13 +47,13 @@ namespace PreferencesFileFormat
 
     struct Document
     {
-        juce::StringPairArray entries { true }; // what the text holds
+        juce::StringPairArray entries { true }; // what the text holds, as parse() reads it
         juce::String text;
     };
 
     /** The whole file for a set of entries, within the limits above: the keys named first come
-        first, then the others in the set's order; entries that would pass a limit are left out.
-        Each value is written on one line.
+        first, then the others in the set's order; entries that would pass a limit, or whose line
+        the reader would refuse, are left out. Each value is written on one line.
     */
     Document write (const juce::StringPairArray& entries, const juce::StringArray& keysFirst = {});
 } // namespace PreferencesFileFormat
