@@ -22,9 +22,15 @@ namespace PreferencesFileFormatDetail
     //==============================================================================
     /** Entries in the order they first appear, the last value of a key winning, as the
         framework's property set keeps them, within the format's limits.
+
+        The owner's keys are kept wherever they stand: a save writes them first, but a file
+        written by anything else may hold any number of other entries before them.
     */
     struct Collected
     {
+        explicit Collected (juce::StringArray keys = {}) : keysKept (std::move (keys)) {}
+
+        const juce::StringArray keysKept;
         juce::StringPairArray entries { true };
         bool complete = true;
 
@@ -34,7 +40,8 @@ namespace PreferencesFileFormatDetail
                 return;
 
             if (key.getNumBytesAsUTF8() > (size_t) PreferencesFileFormat::maxKeyLength
-                || (entries.size() >= PreferencesFileFormat::maxEntries && ! entries.containsKey (key)))
+                || (entries.size() >= PreferencesFileFormat::maxEntries && ! entries.containsKey (key)
+                    && ! keysKept.contains (key, true)))
                 complete = false;
             else
                 entries.set (key, value);
@@ -44,6 +51,19 @@ namespace PreferencesFileFormatDetail
         {
             if (e.getTagName().equalsIgnoreCase (valueTag))
                 add (e.getStringAttribute (nameAttribute), PreferencesFileFormat::valueOf (e));
+        }
+
+        /** Once all is read: the owner's keys take the places of the last other entries. */
+        void keepWithinLimit()
+        {
+            for (int i = entries.size(); --i >= 0 && entries.size() > PreferencesFileFormat::maxEntries;)
+            {
+                if (! keysKept.contains (entries.getAllKeys()[i], true))
+                {
+                    entries.remove (i);
+                    complete = false;
+                }
+            }
         }
     };
 
@@ -148,7 +168,7 @@ namespace PreferencesFileFormatDetail
         }
 
         const auto numCertain = open.empty() ? found.size() : open.front().second;
-        Collected uncertain;
+        Collected uncertain (collected.keysKept);
 
         for (size_t i = 0; i < found.size(); ++i)
             if (auto e = parseElement (found[i].start, found[i].end))
@@ -237,8 +257,14 @@ namespace PreferencesFileFormatDetail
             if (valueEnd == nullptr)
                 return false;
 
-            collected.add (juce::String::fromUTF8 (p, (int) (keyEnd - p)),
-                           juce::String::fromUTF8 (keyEnd + 1, (int) (valueEnd - keyEnd - 1)));
+            // Checked as the guard checks the text form: juce::String would take a lone surrogate
+            // as it is, and a save would write it as a reference the guard refuses.
+            if (XmlGuardDetail::isValidUtf8 (p, keyEnd) && XmlGuardDetail::isValidUtf8 (keyEnd + 1, valueEnd))
+                collected.add (juce::String::fromUTF8 (p, (int) (keyEnd - p)),
+                               juce::String::fromUTF8 (keyEnd + 1, (int) (valueEnd - keyEnd - 1)));
+            else
+                collected.complete = false;
+
             p = valueEnd + 1;
         }
 
@@ -286,6 +312,17 @@ namespace PreferencesFileFormatDetail
 
         return "  " + e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) + newLine;
     }
+
+    /** The entry that the reader takes from a line, or nothing where it would refuse the line. */
+    juce::StringPairArray entryReadFrom (const juce::String& line)
+    {
+        Collected one;
+
+        if (auto e = parseElement (line.toRawUTF8(), line.toRawUTF8() + line.getNumBytesAsUTF8()))
+            one.add (*e);
+
+        return one.entries;
+    }
 } // namespace PreferencesFileFormatDetail
 
 //==============================================================================
@@ -299,14 +336,14 @@ namespace PreferencesFileFormat
         return entry.getStringAttribute (PreferencesFileFormatDetail::valueAttribute);
     }
 
-    Contents parse (const void* data, size_t numBytes)
+    Contents parse (const void* data, size_t numBytes, const juce::StringArray& keysKept)
     {
         using namespace PreferencesFileFormatDetail;
 
         auto intact = numBytes <= maxFileBytes;
         numBytes = juce::jmin (numBytes, maxFileBytes);
 
-        Collected collected;
+        Collected collected (keysKept);
         const auto* begin = static_cast<Cursor> (data);
         const auto marker = numBytes >= 4 ? juce::ByteOrder::littleEndianInt (begin) : 0u;
 
@@ -331,6 +368,7 @@ namespace PreferencesFileFormat
             intact = readText (begin, begin + numBytes, collected) && intact;
         }
 
+        collected.keepWithinLimit();
         return { collected.entries, intact && collected.complete };
     }
 
@@ -359,7 +397,7 @@ namespace PreferencesFileFormat
 
         for (const auto i : order)
         {
-            if (document.entries.size() >= maxEntries || keys[i].isEmpty() || keys[i].getNumBytesAsUTF8() > (size_t) maxKeyLength)
+            if (document.entries.size() >= maxEntries)
                 continue;
 
             const auto line = lineFor (keys[i], values[i]);
@@ -368,9 +406,17 @@ namespace PreferencesFileFormat
             if (numBytes + lineBytes > maxFileBytes)
                 continue;
 
+            // Each line is read back as the reader reads it: a key or value may hold what the
+            // guard refuses (a lone surrogate), and a value that is XML reads back in the
+            // framework's own spelling, which is what the file then holds.
+            const auto read = entryReadFrom (line);
+
+            if (read.size() != 1)
+                continue;
+
             numBytes += lineBytes;
             body << line;
-            document.entries.set (keys[i], values[i]);
+            document.entries.set (read.getAllKeys()[0], read.getAllValues()[0]);
         }
 
         document.text = header + (document.entries.size() == 0 ? juce::String ("<") + fileTag + "/>" + newLine

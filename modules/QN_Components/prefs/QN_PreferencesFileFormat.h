@@ -40,18 +40,20 @@ namespace PreferencesFileFormat
     */
     juce::String valueOf (const juce::XmlElement& entry);
 
-    /** Reads a file's bytes; an empty file is intact and holds nothing. */
-    Contents parse (const void* data, size_t numBytes);
+    /** Reads a file's bytes; an empty file is intact and holds nothing. The keys named are kept
+        wherever they stand in the file, in the places of other entries past the limit.
+    */
+    Contents parse (const void* data, size_t numBytes, const juce::StringArray& keysKept = {});
 
     struct Document
     {
-        juce::StringPairArray entries { true }; // what the text holds
+        juce::StringPairArray entries { true }; // what the text holds, as parse() reads it
         juce::String text;
     };
 
     /** The whole file for a set of entries, within the limits above: the keys named first come
-        first, then the others in the set's order; entries that would pass a limit are left out.
-        Each value is written on one line.
+        first, then the others in the set's order; entries that would pass a limit, or whose line
+        the reader would refuse, are left out. Each value is written on one line.
     */
     Document write (const juce::StringPairArray& entries, const juce::StringArray& keysFirst = {});
 } // namespace PreferencesFileFormat

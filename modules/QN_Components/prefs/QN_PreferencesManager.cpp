@@ -3,10 +3,10 @@ namespace QN
 
 namespace PreferencesManagerDetail
 {
-    juce::StringPairArray entriesOf (const std::string& path)
+    juce::StringPairArray entriesOf (const std::string& path, const juce::StringArray& keysKept)
     {
         const auto found = RegularFile::read (path, PreferencesFileFormat::maxKeptBytes);
-        return PreferencesFileFormat::parse (found.bytes.getData(), found.bytes.getSize()).entries;
+        return PreferencesFileFormat::parse (found.bytes.getData(), found.bytes.getSize(), keysKept).entries;
     }
 
     // The superuser's saves would leave the user files the user can't change, through links too.
@@ -46,8 +46,8 @@ PreferencesManager::PreferencesManager (Files filesToUse, Keys keysToUse)
 {
     using namespace PreferencesManagerDetail;
 
-    allUsers.getAllProperties() = entriesOf (files.allUsers);
-    handedOver = entriesOf (files.user);
+    allUsers.getAllProperties() = entriesOf (files.allUsers, keys.own);
+    handedOver = entriesOf (files.user, keys.own);
     user.getAllProperties() = handedOver;
     user.setFallbackPropertySet (&allUsers);
 

@@ -37,7 +37,7 @@ namespace PreferencesWriterDetail
         if (found.status != RegularFile::Contents::Status::read)
             return Outcome::failed;
 
-        auto onDisk = PreferencesFileFormat::parse (found.bytes.getData(), found.bytes.getSize());
+        auto onDisk = PreferencesFileFormat::parse (found.bytes.getData(), found.bytes.getSize(), ownKeys);
 
         for (const auto& [change, ticket] : changes)
         {
