@@ -16,15 +16,6 @@ QN::PreferencesFileFormat::Contents parseKeeping (const std::string& bytes, cons
     return QN::PreferencesFileFormat::parse (bytes.data(), bytes.size(), keysKept);
 }
 
-/** Runs the message loop until the condition holds, for at most a generous while. */
-bool becomesTrue (const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 600 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
-    return condition();
-}
-
 /** The framework's binary form, plain or packed: a count, then zero-terminated keys and values. */
 std::string binaryFile (bool packed, const std::vector<std::pair<std::string, std::string>>& entries)
 {
@@ -97,8 +88,7 @@ TEST_F (Preferences, TheOwnersKeysAreKeptBehindAnyNumberOfOtherEntries)
 
             // The save reads the file again before it writes the change in.
             store->getUserSettings()->setValue ("theme", 4);
-            store->saveIfNeeded();
-            EXPECT_TRUE (becomesTrue ([&] { return ! store->needsToBeSaved(); }));
+            EXPECT_TRUE (saveNow (*store));
         }
 
         const auto saved = parseKeeping (bytesOf (userFile), ownKeys);
@@ -136,8 +126,7 @@ TEST_F (Preferences, BinaryTextThatIsNotUtf8IsDroppedOnceAndNeverWritten)
         for (int theme = 1; theme <= 4; ++theme)
         {
             store->getUserSettings()->setValue ("theme", theme);
-            store->saveIfNeeded();
-            EXPECT_TRUE (becomesTrue ([&] { return ! store->needsToBeSaved(); }));
+            EXPECT_TRUE (saveNow (*store));
         }
 
         // Only the first save found the file damaged.
