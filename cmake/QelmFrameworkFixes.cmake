@@ -156,7 +156,9 @@ endfunction()
 #==================================================================================================
 include ("${CMAKE_CURRENT_LIST_DIR}/QelmFrameworkFixesVst3.cmake")
 include ("${CMAKE_CURRENT_LIST_DIR}/QelmFrameworkFixesLv2.cmake")
+include ("${CMAKE_CURRENT_LIST_DIR}/QelmFrameworkFixesCore.cmake")
 
 qelm_mend_vst3_common (QELM_VST3)
 qelm_mend_vst3_wrapper (QELM_VST3)
 qelm_mend_lv2_client (QELM_LV2)
+qelm_mend_core_home (QELM)

@@ -2,6 +2,7 @@
 
 #include "StandaloneSettings.h"
 #include "common/BinaryEnvelope.h"
+#include "common/ScopedHome.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #if ! JUCE_WINDOWS
  #include <fcntl.h>
+ #include <pwd.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -47,6 +49,23 @@ TEST_F (StandaloneSettingsFile, KeptWhereTheFrameworksOwnApplicationKeepsIt)
     EXPECT_EQ (StandaloneSettings::getOptions ("QELM").getDefaultFile(), juce::File ("~/.config/QELM.settings"));
    #endif
 }
+
+#if JUCE_LINUX
+TEST_F (StandaloneSettingsFile, InTheAccountsHomeWhenHomeIsNoAbsolutePath)
+{
+    // The framework's own lookup resolved "~" against HOME again, without end.
+    const auto* account = ::getpwuid (::getuid());
+    ASSERT_NE (account, nullptr);
+    const auto expected = juce::File (juce::String::fromUTF8 (account->pw_dir)).getChildFile (".config/QELM.settings");
+
+    for (const auto* home : homesThatAreNoAbsolutePath)
+    {
+        const ScopedHomeValue value (home);
+        EXPECT_EQ (StandaloneSettings::getOptions ("QELM").getDefaultFile().getFullPathName(), expected.getFullPathName())
+            << "HOME=" << home;
+    }
+}
+#endif
 
 TEST_F (StandaloneSettingsFile, WhatTheFrameworkWritesIsKept)
 {
