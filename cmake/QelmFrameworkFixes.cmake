@@ -107,50 +107,58 @@ function (qelm_pin_relative_includes text_var folder keep)
     set (${text_var} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Every format target gets every one of JUCE's plug-in entry files through its interface target
-# juce_audio_plugin_client_<format>, and compiles the other formats' files to nothing. An entry
-# file includes its wrapper by a path relative to itself. A mended wrapper therefore goes beside a
-# copy of the entry file that only the format target compiles, and the installed entry file is
-# kept out of the targets in the plug-in's folder.
-function (qelm_use_mended_wrapper target format wrapper text_var applied)
-    set (client "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client")
-    set (entry_name "juce_audio_plugin_client_${format}.cpp")
+# A framework source that a target compiles (one of a JUCE module's interface sources) includes
+# the file to mend by a path relative to itself. The mended file therefore goes beside a copy of
+# that source which only the target compiles, its other relative includes pinned to the installed
+# files, and the installed source is kept out of the targets in the target's folder.
+function (qelm_compile_mended_include target library source_name included text_var subject applied)
+    set (mended "${${text_var}}")
 
-    get_target_property (interface_sources juce_audio_plugin_client_${format} INTERFACE_SOURCES)
-    list (FILTER interface_sources INCLUDE REGEX "/${entry_name}$")
+    get_target_property (interface_sources ${library} INTERFACE_SOURCES)
+    list (FILTER interface_sources INCLUDE REGEX "/${source_name}$")
     list (LENGTH interface_sources found)
 
     if (NOT found EQUAL 1)
-        qelm_mend_not_applied ("JUCE's ${format} target does not compile ${entry_name}, so ${wrapper} cannot be mended")
+        qelm_mend_not_applied ("JUCE's ${library} target does not compile ${source_name}, so ${included} cannot be mended")
         return()
     endif()
 
-    qelm_read_framework_file (entry "${interface_sources}")
-    string (FIND "${entry}" "#include \"${wrapper}\"" position)
+    qelm_read_framework_file (source "${interface_sources}")
+    string (FIND "${source}" "#include \"${included}\"" position)
 
     if (position EQUAL -1)
-        qelm_mend_not_applied ("${entry_name} does not include ${wrapper}, so the wrapper cannot be mended")
+        qelm_mend_not_applied ("${source_name} does not include ${included}, so it cannot be mended")
         return()
     endif()
 
-    set (mended "${${text_var}}")
-    get_filename_component (wrapper_folder "${client}/${wrapper}" DIRECTORY)
-    qelm_pin_relative_includes (mended "${wrapper_folder}" "")
-    qelm_pin_relative_includes (entry "${client}" "${wrapper}")
+    get_filename_component (source_folder "${interface_sources}" DIRECTORY)
+    get_filename_component (included_folder "${source_folder}/${included}" DIRECTORY)
+    qelm_pin_relative_includes (mended "${included_folder}" "")
+    qelm_pin_relative_includes (source "${source_folder}" "${included}")
 
     set (folder "${QELM_FRAMEWORK_FIXES_DIR}/${target}")
-    qelm_write_if_changed ("${folder}/${wrapper}" "${mended}")
-    qelm_write_if_changed ("${folder}/${entry_name}" "${entry}")
+    qelm_write_if_changed ("${folder}/${included}" "${mended}")
+    qelm_write_if_changed ("${folder}/${source_name}" "${source}")
 
     set_source_files_properties ("${interface_sources}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
-    target_sources (${target} PRIVATE "${folder}/${entry_name}")
-    qelm_report_mends ("the ${format} wrapper" "${applied}")
+    target_sources (${target} PRIVATE "${folder}/${source_name}")
+    qelm_report_mends ("${subject}" "${applied}")
+endfunction()
+
+# Every format target gets every one of JUCE's plug-in entry files through its interface target
+# juce_audio_plugin_client_<format>, and compiles the other formats' files to nothing, so keeping
+# an installed entry file out of the plug-in's folder leaves the other formats as they were.
+function (qelm_use_mended_wrapper target format wrapper text_var applied)
+    qelm_compile_mended_include (${target} juce_audio_plugin_client_${format} "juce_audio_plugin_client_${format}.cpp"
+                                 "${wrapper}" ${text_var} "the ${format} wrapper" "${applied}")
 endfunction()
 
 #==================================================================================================
 include ("${CMAKE_CURRENT_LIST_DIR}/QelmFrameworkFixesVst3.cmake")
 include ("${CMAKE_CURRENT_LIST_DIR}/QelmFrameworkFixesLv2.cmake")
+include ("${CMAKE_CURRENT_LIST_DIR}/QelmFrameworkFixesCore.cmake")
 
 qelm_mend_vst3_common (QELM_VST3)
 qelm_mend_vst3_wrapper (QELM_VST3)
 qelm_mend_lv2_client (QELM_LV2)
+qelm_mend_core_home (QELM)

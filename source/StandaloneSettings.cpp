@@ -3,6 +3,7 @@
 #include "StandaloneSettings.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace StandaloneSettings
 {
@@ -25,8 +26,27 @@ juce::PropertiesFile::Options getOptions (const juce::String& applicationName)
 
 namespace
 {
+/** juce::PropertiesFile reads a file that starts with either of these as its binary forms (the
+    second compressed), whatever follows, and takes their values unchecked. The application only
+    ever writes XML.
+*/
+bool startsAsBinarySettings (const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() < 4)
+        return false;
+
+    return std::memcmp (bytes.getData(), "PROP", 4) == 0 || std::memcmp (bytes.getData(), "CPRP", 4) == 0;
+}
+
 bool isSafeText (const juce::MemoryBlock& bytes)
 {
+    // juce::PropertiesFile finds nothing in an empty file.
+    if (bytes.isEmpty())
+        return true;
+
+    if (startsAsBinarySettings (bytes))
+        return false;
+
     const auto* text = static_cast<const char*> (bytes.getData());
 
     // A zero byte ends the text early for the guard; a file with one is no text of ours.
@@ -36,8 +56,9 @@ bool isSafeText (const juce::MemoryBlock& bytes)
 
     const auto document = QN::XmlGuard::parse (juce::String::fromUTF8 (text, (int) bytes.getSize()), maxBytes);
 
+    // Only what is checked whole below is read.
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("PROPERTIES"))
-        return true; // juce::PropertiesFile keeps nothing of it
+        return false;
 
     int numEntries = 0;
 

@@ -16,10 +16,12 @@ namespace StandaloneSettings
     juce::PropertiesFile::Options getOptions (const juce::String& applicationName);
 
     /** True when the framework may read the file: nothing is there, or a regular file of at most
-        maxBytes holding an XML text that QN::XmlGuard accepts, with at most maxEntries values,
-        each value that starts with markup accepted too, an audio setup of at most
-        maxAudioSetupBytes and a plug-in state that claims no more bytes than its base64 text
-        can hold. A FIFO, a device, a folder or a file that can't be read is not safe.
+        maxBytes that is empty or holds a PROPERTIES document, as the application writes it, that
+        QN::XmlGuard accepts, with at most maxEntries values, each value that starts with markup
+        accepted too, an audio setup of at most maxAudioSetupBytes and a plug-in state that
+        claims no more bytes than its base64 text can hold. Nothing else is safe: not the
+        framework's binary forms (which it reads before XML, unchecked), not any other text, and
+        not a FIFO, a device, a folder or a file that can't be read.
     */
     bool isSafeToRead (const juce::File& settings);
 

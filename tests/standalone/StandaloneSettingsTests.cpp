@@ -2,6 +2,7 @@
 
 #include "StandaloneSettings.h"
 #include "common/BinaryEnvelope.h"
+#include "common/ScopedHome.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #if ! JUCE_WINDOWS
  #include <fcntl.h>
+ #include <pwd.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -47,6 +49,23 @@ TEST_F (StandaloneSettingsFile, KeptWhereTheFrameworksOwnApplicationKeepsIt)
     EXPECT_EQ (StandaloneSettings::getOptions ("QELM").getDefaultFile(), juce::File ("~/.config/QELM.settings"));
    #endif
 }
+
+#if JUCE_LINUX
+TEST_F (StandaloneSettingsFile, InTheAccountsHomeWhenHomeIsNoAbsolutePath)
+{
+    // The framework's own lookup resolved "~" against HOME again, without end.
+    const auto* account = ::getpwuid (::getuid());
+    ASSERT_NE (account, nullptr);
+    const auto expected = juce::File (juce::String::fromUTF8 (account->pw_dir)).getChildFile (".config/QELM.settings");
+
+    for (const auto* home : homesThatAreNoAbsolutePath)
+    {
+        const ScopedHomeValue value (home);
+        EXPECT_EQ (StandaloneSettings::getOptions ("QELM").getDefaultFile().getFullPathName(), expected.getFullPathName())
+            << "HOME=" << home;
+    }
+}
+#endif
 
 TEST_F (StandaloneSettingsFile, WhatTheFrameworkWritesIsKept)
 {
@@ -155,6 +174,94 @@ TEST_F (StandaloneSettingsFile, WhatTheFrameworksReadersCannotTakeIsSetAsideWhol
         EXPECT_TRUE (aside.loadFileAsData (kept)) << c.label;
         EXPECT_TRUE (kept == bytes) << c.label;
         aside.deleteFile();
+    }
+}
+
+TEST_F (StandaloneSettingsFile, TheFrameworksBinaryFormsAreSetAsideWhole)
+{
+    // juce::PropertiesFile reads a file that starts with "PROP" or "CPRP" as its binary forms
+    // before it tries XML, and takes their values unchecked.
+    const auto writtenByTheFramework = [this] (juce::PropertiesFile::StorageFormat format, const juce::String& key, const juce::String& value)
+    {
+        auto options = StandaloneSettings::getOptions ("QELM");
+        options.storageFormat = format;
+        const auto file = folder.getChildFile ("written");
+
+        {
+            juce::PropertiesFile written (file, options);
+            written.setValue (key, value);
+            EXPECT_TRUE (written.save());
+        }
+
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes));
+        file.deleteFile();
+        return bytes;
+    };
+
+    const auto ofText = [] (const std::string& text) { return juce::MemoryBlock (text.data(), text.size()); };
+
+    struct Case
+    {
+        const char* label;
+        juce::MemoryBlock bytes;
+        const char* key;
+        const char* value; // as the framework reads it from the file
+    };
+
+    const Case cases[] = {
+        // "CPRP", then the binary form (a count, each key and value ending in a zero byte)
+        // compressed with zlib, in blocks and back-references chosen so that every byte is
+        // well-formed UTF-8 and none is zero, '&' or '<': it passes for a text without markup. The
+        // entry before filterState gives the stream a "-1.A" to refer back to. The state's size
+        // aborted the application in the base64 decoder.
+        { "compressed, with a negative state size, passing for text",
+          ofText ("CPRPx\001\022\006\010 \006\006\006]C=G\006]C \001PZfNIjQpIbI*\003X\0240@`\032\007\002"),
+          "filterState", "-1.A" },
+        // The audio setup's reader never returned from this one. As the framework writes it, its
+        // bytes are no text.
+        { "compressed, with an instruction in the audio setup",
+          writtenByTheFramework (juce::PropertiesFile::storeAsCompressedBinary, "audioSetup", "<a><?\?>x</a>"),
+          "audioSetup", "<a><?\?>x</a>" },
+        { "plain, with a negative state size",
+          writtenByTheFramework (juce::PropertiesFile::storeAsBinary, "filterState", "-1.A"),
+          "filterState", "-1.A" },
+        // A count of 0x78787878 and one key that runs to the end: plain text too.
+        { "plain, passing for text", ofText ("PROPxxxxwindowX"), "windowX", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (settings.replaceWithData (c.bytes.getData(), c.bytes.getSize())) << c.label;
+
+        {
+            juce::PropertiesFile asTheFrameworkReadsIt (settings, StandaloneSettings::getOptions ("QELM"));
+            ASSERT_TRUE (asTheFrameworkReadsIt.containsKey (c.key)) << c.label;
+            ASSERT_EQ (asTheFrameworkReadsIt.getValue (c.key), juce::String (c.value)) << c.label;
+        }
+
+        EXPECT_FALSE (StandaloneSettings::isSafeToRead (settings)) << c.label;
+        EXPECT_TRUE (StandaloneSettings::setAsideIfUnsafe (settings)) << c.label;
+        EXPECT_FALSE (settings.exists()) << c.label;
+
+        const auto aside = folder.getChildFile ("QELM.settings.damaged");
+        juce::MemoryBlock kept;
+        EXPECT_TRUE (aside.loadFileAsData (kept)) << c.label;
+        EXPECT_TRUE (kept == c.bytes) << c.label;
+        aside.deleteFile();
+    }
+
+    // The controls: an empty file, and the XML form, are read.
+    for (const auto& control : { juce::MemoryBlock(), writtenByTheFramework (juce::PropertiesFile::storeAsXML, "windowX", "12") })
+    {
+        ASSERT_TRUE (settings.deleteFile() && settings.create());
+        ASSERT_TRUE (control.isEmpty() || settings.appendData (control.getData(), control.getSize()));
+        EXPECT_TRUE (StandaloneSettings::isSafeToRead (settings)) << control.getSize();
+
+        const auto opened = StandaloneSettings::open (settings, StandaloneSettings::getOptions ("QELM"));
+        EXPECT_NE (dynamic_cast<juce::PropertiesFile*> (opened.get()), nullptr) << control.getSize();
+        EXPECT_EQ (opened->getIntValue ("windowX", 12), 12) << control.getSize();
+        EXPECT_TRUE (settings.existsAsFile()) << control.getSize();
     }
 }
 
