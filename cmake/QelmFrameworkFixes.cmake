@@ -26,12 +26,21 @@ function (qelm_mend_not_applied problem)
 endfunction()
 
 # Reads an installed framework file with plain line ends, so that the mends' faulty texts match
-# however the file ends its lines; a change to the file configures the build again.
+# however the file ends its lines; a change to the file configures the build again. A wrapper that
+# mends have already been applied to is read as they left it, so that several mends build on it.
 function (qelm_read_framework_file out installed)
     set (${out} "" PARENT_SCOPE)
 
     if (NOT EXISTS "${installed}")
         qelm_mend_not_applied ("${installed} is not there to be mended")
+        return()
+    endif()
+
+    get_property (mended_so_far GLOBAL PROPERTY "QELM_MENDED_TEXT ${installed}" SET)
+
+    if (mended_so_far)
+        get_property (text GLOBAL PROPERTY "QELM_MENDED_TEXT ${installed}")
+        set (${out} "${text}" PARENT_SCOPE)
         return()
     endif()
 
@@ -112,7 +121,25 @@ endfunction()
 # file includes its wrapper by a path relative to itself. A mended wrapper therefore goes beside a
 # copy of the entry file that only the format target compiles, and the installed entry file is
 # kept out of the targets in the plug-in's folder.
+#
+# Several mends may each call this for one wrapper, with the text mended so far; the copies are
+# written once all of them have applied, by qelm_write_mended_wrappers, so that configuring again
+# rewrites nothing.
 function (qelm_use_mended_wrapper target format wrapper text_var applied)
+    set (installed "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
+    set_property (GLOBAL PROPERTY "QELM_MENDED_TEXT ${installed}" "${${text_var}}")
+
+    set (entry "${target}|${format}|${wrapper}")
+    get_property (entries GLOBAL PROPERTY QELM_MENDED_WRAPPERS)
+
+    if (NOT entry IN_LIST entries)
+        set_property (GLOBAL APPEND PROPERTY QELM_MENDED_WRAPPERS "${entry}")
+    endif()
+
+    qelm_report_mends ("the ${format} wrapper" "${applied}")
+endfunction()
+
+function (qelm_write_mended_wrapper target format wrapper)
     set (client "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client")
     set (entry_name "juce_audio_plugin_client_${format}.cpp")
 
@@ -133,7 +160,7 @@ function (qelm_use_mended_wrapper target format wrapper text_var applied)
         return()
     endif()
 
-    set (mended "${${text_var}}")
+    get_property (mended GLOBAL PROPERTY "QELM_MENDED_TEXT ${client}/${wrapper}")
     get_filename_component (wrapper_folder "${client}/${wrapper}" DIRECTORY)
     qelm_pin_relative_includes (mended "${wrapper_folder}" "")
     qelm_pin_relative_includes (entry "${client}" "${wrapper}")
@@ -144,7 +171,15 @@ function (qelm_use_mended_wrapper target format wrapper text_var applied)
 
     set_source_files_properties ("${interface_sources}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
     target_sources (${target} PRIVATE "${folder}/${entry_name}")
-    qelm_report_mends ("the ${format} wrapper" "${applied}")
+endfunction()
+
+function (qelm_write_mended_wrappers)
+    get_property (entries GLOBAL PROPERTY QELM_MENDED_WRAPPERS)
+
+    foreach (entry IN LISTS entries)
+        string (REPLACE "|" ";" arguments "${entry}")
+        qelm_write_mended_wrapper (${arguments})
+    endforeach()
 endfunction()
 
 #==================================================================================================
@@ -154,3 +189,4 @@ include ("${CMAKE_CURRENT_LIST_DIR}/QelmFrameworkFixesLv2.cmake")
 qelm_mend_vst3_common (QELM_VST3)
 qelm_mend_vst3_wrapper (QELM_VST3)
 qelm_mend_lv2_client (QELM_LV2)
+qelm_write_mended_wrappers()
