@@ -23,7 +23,14 @@ public:
     /** Takes the lock, or gives up at the deadline; true when it is held. The lock is released
         when this object goes.
     */
-    bool enter() { return deadlines->enter (lock, timeoutMilliseconds); }
+    bool enter()
+    {
+        // The message thread itself, or a thread that holds the lock already, needs no wait.
+        if (MessageManager::existsAndIsLockedByCurrentThread())
+            return true;
+
+        return deadlines->enter (lock, timeoutMilliseconds);
+    }
 
 private:
     /** MessageManager::Lock waits without end until another thread aborts the wait, as
@@ -40,10 +47,12 @@ private:
         {
             {
                 const ScopedLock sl (guard);
-                waits.push_back ({ &lock, Time::getMillisecondCounterHiRes() + timeout });
 
-                if (! isThreadRunning())
-                    startThread();
+                // Nothing would end the wait.
+                if (! isThreadRunning() && ! startThread())
+                    return false;
+
+                waits.push_back ({ &lock, Time::getMillisecondCounterHiRes() + timeout });
             }
 
             notify();
