@@ -188,5 +188,6 @@ include ("${CMAKE_CURRENT_LIST_DIR}/QelmFrameworkFixesLv2.cmake")
 
 qelm_mend_vst3_common (QELM_VST3)
 qelm_mend_vst3_wrapper (QELM_VST3)
+qelm_mend_vst3_release (QELM_VST3)
 qelm_mend_lv2_client (QELM_LV2)
 qelm_write_mended_wrappers()

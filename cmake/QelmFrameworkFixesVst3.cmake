@@ -291,3 +291,77 @@ function (qelm_mend_vst3_wrapper target)
         qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text "${applied}")
     endif()
 endfunction()
+
+#==================================================================================================
+# JUCE 7.0.5's VST3 wrapper on Linux releases each of its component's processor, edit controller
+# and host under the MessageManagerLock, waiting for it without end. While an editor is attached
+# the plug-in's messages run only from the host's run loop on its UI thread, and a host may
+# release the component on a thread of its own while its UI thread waits for that thread: the
+# release hung for good. The component releases the three under one lock waited for one second at
+# most (source/mends/DeletionLock.h), and the wrapper's other releases wait as long at most.
+function (qelm_mend_vst3_release target)
+    if (NOT TARGET ${target})
+        return()
+    endif()
+
+    set (wrapper "VST3/juce_VST3_Wrapper.cpp")
+    set (installed "${QELM_JUCE_MODULES_DIR}/juce_audio_plugin_client/${wrapper}")
+    set (applied "")
+
+    qelm_read_framework_file (text "${installed}")
+    qelm_mend_faults (text applied "${installed}"
+        "releases its component under the MessageManagerLock, waited for one second at most" [=[
+class JuceVST3Component : public Vst::IComponent,
+]=] [=[
+#include "mends/DeletionLock.h"
+
+class JuceVST3Component : public Vst::IComponent,
+]=] [=[
+        if (pluginInstance != nullptr)
+            if (pluginInstance->getPlayHead() == this)
+                pluginInstance->setPlayHead (nullptr);
+    }
+]=] [=[
+        if (pluginInstance != nullptr)
+            if (pluginInstance->getPlayHead() == this)
+                pluginInstance->setPlayHead (nullptr);
+
+       #if JUCE_LINUX || JUCE_BSD
+        // Mended by QELM's build: released under one lock, rather than each under a lock of its
+        // own that their destructors would wait for one after the other.
+        deletionLock.enter();
+        juceVST3EditController = {};
+        comPluginInstance = {};
+        host = {};
+       #endif
+    }
+]=] [=[
+        ~LockedVSTComSmartPtr()
+        {
+            const MessageManagerLock mmLock;
+            ptr = {};
+        }
+]=] [=[
+        // Mended by QELM's build: one that holds nothing needs no lock.
+        ~LockedVSTComSmartPtr()
+        {
+            if (ptr.get() == nullptr)
+                return;
+
+            DeletionLock lock;
+            lock.enter();
+            ptr = {};
+        }
+]=] [=[
+    LockedVSTComSmartPtr<Vst::IHostApplication> host;
+]=] [=[
+    // Mended by QELM's build: held from the destructor until the members below are gone.
+    DeletionLock deletionLock;
+
+    LockedVSTComSmartPtr<Vst::IHostApplication> host;
+]=])
+
+    if (applied)
+        qelm_use_mended_wrapper (${target} VST3 "${wrapper}" text "${applied}")
+    endif()
+endfunction()
