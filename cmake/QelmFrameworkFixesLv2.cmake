@@ -14,7 +14,10 @@
 #   may be inside one of its timer callbacks (the parameter state's): juce::Timer runs a callback
 #   unlocked, so the callback went on in freed memory, or re-armed the freed timer for the next
 #   tick. The processor, and what refers to it, is deleted under the MessageManagerLock, as the
-#   VST3 wrapper releases its processor.
+#   VST3 wrapper releases its processor. While an editor is open the lock comes only when the
+#   host's UI thread lets the plug-in run its messages, and a host may clean up on a thread of its
+#   own while its UI thread waits for that thread: the lock is waited for one second at most
+#   (source/mends/DeletionLock.h).
 function (qelm_mend_lv2_client target)
     if (NOT TARGET ${target})
         return()
@@ -72,7 +75,15 @@ function (qelm_mend_lv2_client target)
 ]=])
 
     qelm_mend_faults (text applied "${installed}"
-        "deletes its processor under the MessageManagerLock" [=[
+        "deletes its processor under the MessageManagerLock, waited for one second at most" [=[
+class LV2PluginInstance : private AudioProcessorListener
+{
+]=] [=[
+#include "mends/DeletionLock.h"
+
+class LV2PluginInstance : private AudioProcessorListener
+{
+]=] [=[
         prepare (sampleRate, (int) maxBlockSize);
     }
 ]=] [=[
@@ -86,7 +97,7 @@ function (qelm_mend_lv2_client target)
     // may be stopped.
     ~LV2PluginInstance() override
     {
-        deletionLock.emplace();
+        deletionLock.enter();
     }
 ]=] [=[
     SharedResourcePointer<MessageThread> messageThread;
@@ -98,7 +109,7 @@ function (qelm_mend_lv2_client target)
    #endif
 
     // Mended by QELM's build: taken by the destructor, so released after the members below.
-    std::optional<MessageManagerLock> deletionLock;
+    DeletionLock deletionLock;
 
     std::unique_ptr<AudioProcessor> processor = createProcessorInstance();
 ]=])

@@ -46,7 +46,13 @@ endfunction()
 #   negative one throws std::bad_alloc into the host. A largest block that is not positive keeps
 #   the one set up before (refusing the setup would leave the host's new sample rate unused), a
 #   huge one is set up as 65536 samples, and a longer block is processed in pieces of the size set
-#   up, allocating nothing.
+#   up, allocating nothing;
+# - on Linux releases each of its component's processor, edit controller and host under the
+#   MessageManagerLock, waiting for it without end. While an editor is attached the plug-in's
+#   messages run only from the host's run loop on its UI thread, and a host may release the
+#   component on a thread of its own while its UI thread waits for that thread: the release hung
+#   for good. The component releases the three under one lock waited for one second at most
+#   (source/mends/DeletionLock.h), and the wrapper's other releases wait as long at most.
 function (qelm_mend_vst3_wrapper target)
     if (NOT TARGET ${target})
         return()
@@ -285,6 +291,58 @@ function (qelm_mend_vst3_wrapper target)
         std::get<1> (pieceChannels).resize (numChannels);
         blockMidiIn.ensureSize (2048);
         blockMidiOut.ensureSize (2048);
+]=])
+
+    qelm_mend_faults (text applied "${installed}"
+        "releases its component under the MessageManagerLock, waited for one second at most" [=[
+class JuceVST3Component : public Vst::IComponent,
+]=] [=[
+#include "mends/DeletionLock.h"
+
+class JuceVST3Component : public Vst::IComponent,
+]=] [=[
+        if (pluginInstance != nullptr)
+            if (pluginInstance->getPlayHead() == this)
+                pluginInstance->setPlayHead (nullptr);
+    }
+]=] [=[
+        if (pluginInstance != nullptr)
+            if (pluginInstance->getPlayHead() == this)
+                pluginInstance->setPlayHead (nullptr);
+
+       #if JUCE_LINUX || JUCE_BSD
+        // Mended by QELM's build: released under one lock, rather than each under a lock of its
+        // own that their destructors would wait for one after the other.
+        deletionLock.enter();
+        juceVST3EditController = {};
+        comPluginInstance = {};
+        host = {};
+       #endif
+    }
+]=] [=[
+        ~LockedVSTComSmartPtr()
+        {
+            const MessageManagerLock mmLock;
+            ptr = {};
+        }
+]=] [=[
+        // Mended by QELM's build: one that holds nothing needs no lock.
+        ~LockedVSTComSmartPtr()
+        {
+            if (ptr.get() == nullptr)
+                return;
+
+            DeletionLock lock;
+            lock.enter();
+            ptr = {};
+        }
+]=] [=[
+    LockedVSTComSmartPtr<Vst::IHostApplication> host;
+]=] [=[
+    // Mended by QELM's build: held from the destructor until the members below are gone.
+    DeletionLock deletionLock;
+
+    LockedVSTComSmartPtr<Vst::IHostApplication> host;
 ]=])
 
     if (applied)

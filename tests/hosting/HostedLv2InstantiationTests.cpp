@@ -1,4 +1,5 @@
 #include "hosting/HostingTestHelpers.h"
+#include "hosting/Lv2TestHost.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -6,34 +7,10 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
-#include <map>
-#include <string>
-
 #ifdef QELM_LV2_BUNDLE
 
 namespace HostingTests
 {
-
-namespace
-{
-/** The URID map that a host hands a plug-in: each URI gets a number of its own. */
-class UridMap
-{
-public:
-    LV2_URID operator() (const char* uri) { return map (&ids, uri); }
-
-    LV2_URID_Map feature { &ids, map };
-
-private:
-    static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& known = *static_cast<std::map<std::string, LV2_URID>*> (handle);
-        return known.emplace (uri, (LV2_URID) known.size() + 1).first->second;
-    }
-
-    std::map<std::string, LV2_URID> ids;
-};
-} // namespace
 
 // The built bundle's library opened directly, as an LV2 host opens it, so that the maximum block
 // length can be given in any of the atom types and values that a host may send.
