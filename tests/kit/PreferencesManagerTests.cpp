@@ -48,12 +48,15 @@ TEST_F (Preferences, AHomeThatIsNoAbsolutePathIsTheAccountsHome)
     ASSERT_NE (account, nullptr);
     const auto expected = std::string (account->pw_dir) + "/.config/Quarnel/QELM.preferences";
 
-    for (const auto* value : { "~", "~/x", "", "relative", (const char*) nullptr })
+    for (const auto* value : homesThatAreNoAbsolutePath)
     {
-        SCOPED_TRACE (value != nullptr ? value : "no HOME at all");
-        ASSERT_EQ (value != nullptr ? ::setenv ("HOME", value, 1) : ::unsetenv ("HOME"), 0);
+        SCOPED_TRACE (value);
+        const ScopedHomeValue homeValue (value);
         EXPECT_EQ (QN::PreferencesManager::defaultFiles ("QELM").user, expected);
     }
+
+    ASSERT_EQ (::unsetenv ("HOME"), 0); // the fixture's home comes back as it ends
+    EXPECT_EQ (QN::PreferencesManager::defaultFiles ("QELM").user, expected);
 }
 
 TEST_F (Preferences, AStoreWithoutAUserFileKeepsItsChoicesInMemoryAndSaysSo)
