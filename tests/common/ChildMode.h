@@ -76,4 +76,36 @@ namespace ChildMode
 
         return child.start (command);
     }
+
+    /** How a child that was given a deadline ended. */
+    struct Outcome
+    {
+        bool finished = false; // false: it was still running at the deadline, and was ended
+        juce::uint32 exitCode = 0;
+        juce::String output;
+    };
+
+    /** Runs a registered child to its end, or ends it at the deadline, so that a child that hangs
+        fails a test rather than hanging the run.
+    */
+    inline Outcome run (const std::string& name, const std::vector<std::string>& arguments, int deadlineMs)
+    {
+        juce::ChildProcess child;
+        Outcome outcome;
+
+        if (! start (child, name, arguments))
+            return outcome;
+
+        outcome.finished = child.waitForProcessToFinish (deadlineMs);
+
+        if (! outcome.finished)
+        {
+            child.kill();
+            return outcome;
+        }
+
+        outcome.output = child.readAllProcessOutput();
+        outcome.exitCode = child.getExitCode();
+        return outcome;
+    }
 } // namespace ChildMode

@@ -52,22 +52,11 @@ TEST_F (EditorUnderAnyHome, OpensAndClosesWhenHomeIsNoAbsolutePath)
 {
     for (const auto* home : homesThatAreNoAbsolutePath)
     {
-        juce::ChildProcess child;
+        const ScopedHomeValue value (home);
+        const auto outcome = ChildMode::run ("editor-under-home", { workingFolder.getFullPathName().toStdString() }, 120000);
 
-        {
-            const ScopedHomeValue value (home);
-            ASSERT_TRUE (ChildMode::start (child, "editor-under-home", { workingFolder.getFullPathName().toStdString() }))
-                << "HOME=" << home;
-        }
-
-        if (! child.waitForProcessToFinish (120000))
-        {
-            child.kill();
-            FAIL() << "the editor did not open and close with HOME=" << home;
-        }
-
-        const auto output = child.readAllProcessOutput();
-        EXPECT_TRUE (output.contains (editorBuilt)) << "HOME=" << home << ": " << output;
-        EXPECT_EQ (child.getExitCode(), 0u) << "HOME=" << home;
+        EXPECT_TRUE (outcome.finished) << "the editor did not open and close with HOME=" << home;
+        EXPECT_TRUE (outcome.output.contains (editorBuilt)) << "HOME=" << home << ": " << outcome.output;
+        EXPECT_EQ (outcome.exitCode, 0u) << "HOME=" << home;
     }
 }

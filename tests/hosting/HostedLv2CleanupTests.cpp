@@ -120,21 +120,9 @@ TEST (HostedLv2Cleanup, OnAWorkerReturnsWhetherTheUiThreadIdlesOrWaitsForTheWork
 {
     for (const std::string uiThread : { "idling", "waiting" })
     {
-        juce::ChildProcess child;
-        ASSERT_TRUE (ChildMode::start (child, "lv2-cleanup-on-a-worker", { uiThread }));
-
-        const auto finished = child.waitForProcessToFinish (60000);
-
-        if (! finished)
-            child.kill();
-
-        EXPECT_TRUE (finished) << uiThread << ": the cleanup did not return";
-
-        if (finished)
-        {
-            const auto output = child.readAllProcessOutput();
-            EXPECT_EQ (child.getExitCode(), 0u) << uiThread << ": " << output;
-        }
+        const auto outcome = ChildMode::run ("lv2-cleanup-on-a-worker", { uiThread }, 60000);
+        EXPECT_TRUE (outcome.finished) << uiThread << ": the cleanup did not return";
+        EXPECT_EQ (outcome.exitCode, 0u) << uiThread << ": " << outcome.output;
     }
 }
 

@@ -90,21 +90,9 @@ TEST (HostedVst3Release, OnAWorkerReturnsWhetherTheUiThreadRunsItsLoopOrWaitsFor
 {
     for (const std::string uiThread : { "running", "waiting" })
     {
-        juce::ChildProcess child;
-        ASSERT_TRUE (ChildMode::start (child, "vst3-release-on-a-worker", { uiThread }));
-
-        const auto finished = child.waitForProcessToFinish (60000);
-
-        if (! finished)
-            child.kill();
-
-        EXPECT_TRUE (finished) << uiThread << ": the release did not return";
-
-        if (finished)
-        {
-            const auto output = child.readAllProcessOutput();
-            EXPECT_EQ (child.getExitCode(), 0u) << uiThread << ": " << output;
-        }
+        const auto outcome = ChildMode::run ("vst3-release-on-a-worker", { uiThread }, 60000);
+        EXPECT_TRUE (outcome.finished) << uiThread << ": the release did not return";
+        EXPECT_EQ (outcome.exitCode, 0u) << uiThread << ": " << outcome.output;
     }
 }
 

@@ -34,6 +34,20 @@ protected:
 
     void write (const juce::String& text) { ASSERT_TRUE (settings.replaceWithText (text)); }
 
+    /** The settings file is refused, and moved aside whole. */
+    void expectSetAsideWhole (const juce::MemoryBlock& bytes, const juce::String& label)
+    {
+        EXPECT_FALSE (StandaloneSettings::isSafeToRead (settings)) << label;
+        EXPECT_TRUE (StandaloneSettings::setAsideIfUnsafe (settings)) << label;
+        EXPECT_FALSE (settings.exists()) << label;
+
+        const auto aside = folder.getChildFile ("QELM.settings.damaged");
+        juce::MemoryBlock kept;
+        EXPECT_TRUE (aside.loadFileAsData (kept)) << label;
+        EXPECT_TRUE (kept == bytes) << label;
+        aside.deleteFile();
+    }
+
     juce::File folder, settings;
 };
 
@@ -164,16 +178,7 @@ TEST_F (StandaloneSettingsFile, WhatTheFrameworksReadersCannotTakeIsSetAsideWhol
     {
         const juce::MemoryBlock bytes (c.bytes.data(), c.bytes.size());
         ASSERT_TRUE (settings.replaceWithData (bytes.getData(), bytes.getSize()));
-
-        EXPECT_FALSE (StandaloneSettings::isSafeToRead (settings)) << c.label;
-        EXPECT_TRUE (StandaloneSettings::setAsideIfUnsafe (settings)) << c.label;
-        EXPECT_FALSE (settings.exists()) << c.label;
-
-        const auto aside = folder.getChildFile ("QELM.settings.damaged");
-        juce::MemoryBlock kept;
-        EXPECT_TRUE (aside.loadFileAsData (kept)) << c.label;
-        EXPECT_TRUE (kept == bytes) << c.label;
-        aside.deleteFile();
+        expectSetAsideWhole (bytes, c.label);
     }
 }
 
@@ -240,15 +245,7 @@ TEST_F (StandaloneSettingsFile, TheFrameworksBinaryFormsAreSetAsideWhole)
             ASSERT_EQ (asTheFrameworkReadsIt.getValue (c.key), juce::String (c.value)) << c.label;
         }
 
-        EXPECT_FALSE (StandaloneSettings::isSafeToRead (settings)) << c.label;
-        EXPECT_TRUE (StandaloneSettings::setAsideIfUnsafe (settings)) << c.label;
-        EXPECT_FALSE (settings.exists()) << c.label;
-
-        const auto aside = folder.getChildFile ("QELM.settings.damaged");
-        juce::MemoryBlock kept;
-        EXPECT_TRUE (aside.loadFileAsData (kept)) << c.label;
-        EXPECT_TRUE (kept == c.bytes) << c.label;
-        aside.deleteFile();
+        expectSetAsideWhole (c.bytes, c.label);
     }
 
     // The controls: an empty file, and the XML form, are read.
