@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <iostream>
 #include <grp.h>
 #include <map>
 #include <optional>
@@ -75,6 +76,13 @@ namespace ChildMode
             command.add (juce::String::fromUTF8 (argument.c_str()));
 
         return child.start (command);
+    }
+
+    /** What a child reports when a step fails, and its exit code. */
+    inline int failure (const char* step)
+    {
+        std::cout << step << std::endl;
+        return 1;
     }
 
     /** How a child that was given a deadline ended. */

@@ -19,13 +19,6 @@ namespace HostingTests
 
 namespace
 {
-/** What a child reports when a step fails, and its exit code. */
-int failure (const char* step)
-{
-    std::cout << step << std::endl;
-    return 1;
-}
-
 // Arguments: "idling" or "waiting", what the UI thread does while a worker cleans up an instance.
 // Opens two instances, the first with its UI, and exits with 0 once the second is cleaned up on a
 // thread of its own and everything is closed again.
@@ -38,7 +31,7 @@ const ChildMode::Registration cleanupChild ("lv2-cleanup-on-a-worker", [] (const
     juce::DynamicLibrary library;
 
     if (libraries.size() != 1 || ! library.open (libraries.getFirst().getFullPathName()))
-        return failure ("the bundle's library does not open");
+        return ChildMode::failure ("the bundle's library does not open");
 
     const auto getDescriptor = (LV2_Descriptor_Function) library.getFunction ("lv2_descriptor");
     const auto getUiDescriptor = (LV2UI_DescriptorFunction) library.getFunction ("lv2ui_descriptor");
@@ -46,12 +39,12 @@ const ChildMode::Registration cleanupChild ("lv2-cleanup-on-a-worker", [] (const
     const auto* uiDescriptor = getUiDescriptor != nullptr ? getUiDescriptor (0) : nullptr;
 
     if (descriptor == nullptr || uiDescriptor == nullptr)
-        return failure ("no descriptors");
+        return ChildMode::failure ("no descriptors");
 
     const auto* idle = static_cast<const LV2UI_Idle_Interface*> (uiDescriptor->extension_data (LV2_UI__idleInterface));
 
     if (idle == nullptr)
-        return failure ("no idle interface");
+        return ChildMode::failure ("no idle interface");
 
     UridMap map;
     const int32_t maxBlock = 512;
@@ -69,12 +62,12 @@ const ChildMode::Registration cleanupChild ("lv2-cleanup-on-a-worker", [] (const
     auto* cleanedUpOnWorker = descriptor->instantiate (descriptor, 48000.0, QELM_LV2_BUNDLE, features);
 
     if (withUi == nullptr || cleanedUpOnWorker == nullptr)
-        return failure ("the instances do not open");
+        return ChildMode::failure ("the instances do not open");
 
     // The host's window, which the UI goes into. Without the title-bar style the framework names
     // a window-manager atom that a bare X server may lack.
     if (QelmTests::windowManagerAtoms.display == nullptr)
-        return failure ("no display");
+        return ChildMode::failure ("no display");
 
     juce::Component window;
     window.setSize (400, 400);
@@ -90,7 +83,7 @@ const ChildMode::Registration cleanupChild ("lv2-cleanup-on-a-worker", [] (const
                                           nullptr, &widget, uiFeatures);
 
     if (ui == nullptr || widget == nullptr)
-        return failure ("the UI does not open");
+        return ChildMode::failure ("the UI does not open");
 
     juce::WaitableEvent cleanedUp;
     std::thread worker ([&]

@@ -16,13 +16,6 @@ namespace HostingTests
 
 namespace
 {
-/** What a child reports when a step fails, and its exit code. */
-int failure (const char* step)
-{
-    std::cout << step << std::endl;
-    return 1;
-}
-
 // Arguments: "running" or "waiting", what the UI thread does while a worker releases a component.
 // Opens two instances, the first with its editor, and exits with 0 once the second's component
 // has been released on a thread of its own and everything is closed again.
@@ -34,7 +27,7 @@ const ChildMode::Registration releaseChild ("vst3-release-on-a-worker", [] (cons
     // Without the title-bar style the framework names a window-manager atom that a bare X server
     // may lack.
     if (QelmTests::windowManagerAtoms.display == nullptr)
-        return failure ("no display");
+        return ChildMode::failure ("no display");
 
     QelmHost::PluginHost host;
     juce::String error;
@@ -42,13 +35,13 @@ const ChildMode::Registration releaseChild ("vst3-release-on-a-worker", [] (cons
     auto releasedOnWorker = host.open (getVst3Bundle(), 48000.0, 512, error);
 
     if (withEditor == nullptr || releasedOnWorker == nullptr)
-        return failure ("the instances do not open");
+        return ChildMode::failure ("the instances do not open");
 
     // Attached to the host's window, the editor hands the plug-in's messages to the host's run loop.
     std::unique_ptr<juce::AudioProcessorEditor> editor (withEditor->createEditorIfNeeded());
 
     if (editor == nullptr)
-        return failure ("no editor");
+        return ChildMode::failure ("no editor");
 
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
@@ -57,7 +50,7 @@ const ChildMode::Registration releaseChild ("vst3-release-on-a-worker", [] (cons
     auto* component = getVst3Component (*releasedOnWorker);
 
     if (component == nullptr)
-        return failure ("no component");
+        return ChildMode::failure ("no component");
 
     component->addRef();
     releasedOnWorker.reset();
