@@ -4,7 +4,6 @@
 #include "common/ChildMode.h"
 #include "common/WindowManagerAtoms.h"
 
-#include <iostream>
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>

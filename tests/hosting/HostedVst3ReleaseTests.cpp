@@ -3,7 +3,6 @@
 #include "common/ChildMode.h"
 #include "common/WindowManagerAtoms.h"
 
-#include <iostream>
 
 namespace juce
 {
