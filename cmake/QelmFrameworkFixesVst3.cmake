@@ -46,7 +46,7 @@ endfunction()
 #   negative one throws std::bad_alloc into the host. A largest block that is not positive keeps
 #   the one set up before (refusing the setup would leave the host's new sample rate unused), a
 #   huge one is set up as 65536 samples, and a longer block is processed in pieces of the size set
-#   up, allocating nothing.
+#   up, allocating nothing (source/mends/Vst3ProcessInPieces.h).
 function (qelm_mend_vst3_wrapper target)
     if (NOT TARGET ${target})
         return()
@@ -145,6 +145,13 @@ function (qelm_mend_vst3_wrapper target)
 
     qelm_mend_faults (text applied "${installed}"
         "processes a block longer than set up in pieces, and sets up a positive largest block of 65536 samples at most" [=[
+using namespace Steinberg;
+]=] [=[
+using namespace Steinberg;
+
+// Mended by QELM's build: blocks longer than the wrapper's scratch buffers go in pieces.
+#include "mends/Vst3ProcessInPieces.h"
+]=] [=[
         if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
             return kResultFalse;
 
@@ -155,7 +162,7 @@ function (qelm_mend_vst3_wrapper target)
 
         // Mended by QELM's build: the scratch buffers are sized for the largest block, so one
         // that is not positive keeps the last one set up, and a huge one is set up as a size that
-        // processAudioInPieces takes longer blocks in. The rest of the setup applies as given.
+        // longer blocks are processed in pieces of. The rest of the setup applies as given.
         const auto lastMaximum = processSetup.maxSamplesPerBlock;
         processSetup = newSetup;
 
@@ -169,102 +176,19 @@ function (qelm_mend_vst3_wrapper target)
     {
         ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };
 ]=] [=[
-    // Mended by QELM's build: processAudio copies the host's channels into scratch buffers that
-    // hold the largest block set up, and a longer block overflowed them. Such a block is processed
-    // in pieces of that size, each seen through copies of the host's bus descriptions whose
-    // channel pointers start at the piece, with the MIDI events that fall in it. preparePlugin
-    // sizes the copies and the MIDI buffers, so the render thread allocates nothing.
-    template <typename FloatType>
-    void processAudioInPieces (Vst::ProcessData& data)
-    {
-        auto& channels = std::get<std::vector<FloatType*>> (pieceChannels);
-        size_t numBuses = 0, numChannels = 0;
-
-        const auto copyBuses = [&] (Vst::AudioBusBuffers*& buses, int32 count)
-        {
-            if (buses == nullptr || count <= 0)
-                return true;
-
-            if ((size_t) count > pieceBuses.size() - numBuses)
-                return false;
-
-            auto* copies = pieceBuses.data() + numBuses;
-
-            for (int32 i = 0; i < count; ++i)
-            {
-                copies[i] = buses[i];
-                auto& pointers = getAudioBusPointer (detail::Tag<FloatType>{}, copies[i]);
-
-                if (pointers == nullptr)
-                    continue;
-
-                if (copies[i].numChannels < 0 || (size_t) copies[i].numChannels > channels.size() - numChannels)
-                    return false;
-
-                std::copy (pointers, pointers + copies[i].numChannels, channels.data() + numChannels);
-                pointers = channels.data() + numChannels;
-                numChannels += (size_t) copies[i].numChannels;
-            }
-
-            numBuses += (size_t) count;
-            buses = copies;
-            return true;
-        };
-
-        auto piece = data;
-
-        if (! copyBuses (piece.inputs, piece.numInputs) || ! copyBuses (piece.outputs, piece.numOutputs))
-        {
-            // More buses or channels than the plug-in has: silence, as for any layout it cannot map.
-            for (int32 i = 0; data.outputs != nullptr && i < data.numOutputs; ++i)
-                if (auto** pointers = getAudioBusPointer (detail::Tag<FloatType>{}, data.outputs[i]))
-                    for (int32 channel = 0; channel < data.outputs[i].numChannels; ++channel)
-                        if (pointers[channel] != nullptr)
-                            FloatVectorOperations::clear (pointers[channel], data.numSamples);
-
-            return;
-        }
-
-        blockMidiIn.swapWith (midiBuffer);
-        blockMidiOut.clear();
-
-        for (int32 start = 0; start < data.numSamples;)
-        {
-            piece.numSamples = jmin (processSetup.maxSamplesPerBlock, data.numSamples - start);
-
-            midiBuffer.clear();
-            midiBuffer.addEvents (blockMidiIn, start, piece.numSamples, -start);
-            processAudio<FloatType> (piece);
-            blockMidiOut.addEvents (midiBuffer, 0, piece.numSamples, start);
-
-            for (size_t i = 0; i < numChannels; ++i)
-                if (channels[i] != nullptr)
-                    channels[i] += piece.numSamples;
-
-            start += piece.numSamples;
-        }
-
-        midiBuffer.swapWith (blockMidiOut);
-    }
-
-    std::vector<Vst::AudioBusBuffers> pieceBuses;
-    std::tuple<std::vector<float*>, std::vector<double*>> pieceChannels;
-    MidiBuffer blockMidiIn, blockMidiOut;
-
+    // Mended by QELM's build: a block longer than the scratch buffers goes in pieces that fit.
     template <typename FloatType>
     void processAudio (Vst::ProcessData& data)
     {
-        // Mended by QELM's build: a negative number of samples is no block at all, and a block
-        // longer than the scratch buffers goes in pieces.
-        if (data.numSamples < 0)
-            return;
+        pieces.process<FloatType> (data, processSetup.maxSamplesPerBlock, midiBuffer,
+                                   [this] (Vst::ProcessData& fits) { processAudioThatFits<FloatType> (fits); });
+    }
 
-        if (data.numSamples > processSetup.maxSamplesPerBlock)
-        {
-            processAudioInPieces<FloatType> (data);
-            return;
-        }
+    Vst3ProcessInPieces pieces;
 
+    template <typename FloatType>
+    void processAudioThatFits (Vst::ProcessData& data)
+    {
         ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };
 ]=] [=[
         bufferMapper.updateFromProcessor (p);
@@ -272,19 +196,7 @@ function (qelm_mend_vst3_wrapper target)
 ]=] [=[
         bufferMapper.updateFromProcessor (p);
         bufferMapper.prepare (bufferSize);
-
-        // Mended by QELM's build: room for processAudioInPieces.
-        size_t numChannels = 0;
-
-        for (const auto* map : { &bufferMapper.getInputMap(), &bufferMapper.getOutputMap() })
-            for (const auto& mapping : *map)
-                numChannels += mapping.size();
-
-        pieceBuses.resize (bufferMapper.getInputMap().size() + bufferMapper.getOutputMap().size());
-        std::get<0> (pieceChannels).resize (numChannels);
-        std::get<1> (pieceChannels).resize (numChannels);
-        blockMidiIn.ensureSize (2048);
-        blockMidiOut.ensureSize (2048);
+        pieces.prepare (bufferMapper); // Mended by QELM's build: room for the pieces.
 ]=])
 
     if (applied)
