@@ -46,7 +46,9 @@ endfunction()
 #   negative one throws std::bad_alloc into the host. A largest block that is not positive keeps
 #   the one set up before (refusing the setup would leave the host's new sample rate unused), a
 #   huge one is set up as 65536 samples, and a longer block is processed in pieces of the size set
-#   up, allocating nothing (source/mends/Vst3ProcessInPieces.h).
+#   up, allocating nothing (source/mends/Vst3ProcessInPieces.h). The largest block is clamped
+#   before it is stored and read once per block, so that a host calling setupProcessing while
+#   process runs cannot make a piece empty or negative.
 function (qelm_mend_vst3_wrapper target)
     if (NOT TARGET ${target})
         return()
@@ -160,16 +162,8 @@ using namespace Steinberg;
         if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
             return kResultFalse;
 
-        // Mended by QELM's build: the scratch buffers are sized for the largest block, so one
-        // that is not positive keeps the last one set up, and a huge one is set up as a size that
-        // longer blocks are processed in pieces of. The rest of the setup applies as given.
-        const auto lastMaximum = processSetup.maxSamplesPerBlock;
-        processSetup = newSetup;
-
-        if (newSetup.maxSamplesPerBlock <= 0)
-            processSetup.maxSamplesPerBlock = lastMaximum;
-        else
-            processSetup.maxSamplesPerBlock = jmin (newSetup.maxSamplesPerBlock, (int32) 65536);
+        // Mended by QELM's build: stored with a largest block that the scratch buffers can hold.
+        processSetup = Vst3ProcessInPieces::withUsableMaximum (newSetup, processSetup.maxSamplesPerBlock);
 ]=] [=[
     template <typename FloatType>
     void processAudio (Vst::ProcessData& data)

@@ -30,9 +30,23 @@ public:
         blockMidiOut.ensureSize (2048);
     }
 
+    /** The host's setup with a largest block that the scratch buffers can be sized for: one that
+        is not positive keeps `lastMaximum`, and a huge one becomes 65536 samples, longer blocks
+        going in pieces. The wrapper stores it whole, so that a host calling setupProcessing while
+        process runs, as it must not, still never lets process see a maximum out of range.
+    */
+    static Vst::ProcessSetup withUsableMaximum (const Vst::ProcessSetup& requested, Steinberg::int32 lastMaximum)
+    {
+        auto setup = requested;
+        setup.maxSamplesPerBlock = requested.maxSamplesPerBlock > 0 ? jmin (requested.maxSamplesPerBlock, (Steinberg::int32) 65536)
+                                                                    : lastMaximum;
+        return setup;
+    }
+
     /** Hands processBlock a block of at most `maximum` samples as it is, and a longer one in
         pieces of `maximum` samples, with `midi` (the wrapper's MIDI buffer) holding each piece's
-        events. A negative number of samples is no block at all.
+        events. The wrapper reads its maximum once per block, and a piece is one sample long at
+        least whatever it read. A negative number of samples is no block at all.
     */
     template <typename FloatType, typename ProcessBlock>
     void process (Vst::ProcessData& data, Steinberg::int32 maximum, MidiBuffer& midi, ProcessBlock&& processBlock)
@@ -40,15 +54,17 @@ public:
         if (data.numSamples < 0)
             return;
 
-        if (data.numSamples <= maximum)
+        const auto pieceLength = jmax ((Steinberg::int32) 1, maximum);
+
+        if (data.numSamples <= pieceLength)
             processBlock (data);
         else
-            processInPieces<FloatType> (data, maximum, midi, processBlock);
+            processInPieces<FloatType> (data, pieceLength, midi, processBlock);
     }
 
 private:
     template <typename FloatType, typename ProcessBlock>
-    void processInPieces (Vst::ProcessData& data, Steinberg::int32 maximum, MidiBuffer& midi, ProcessBlock& processBlock)
+    void processInPieces (Vst::ProcessData& data, Steinberg::int32 pieceLength, MidiBuffer& midi, ProcessBlock& processBlock)
     {
         auto& pointers = std::get<std::vector<FloatType*>> (channels);
         size_t numBuses = 0, numChannels = 0;
@@ -103,7 +119,7 @@ private:
 
         for (Steinberg::int32 start = 0; start < data.numSamples;)
         {
-            piece.numSamples = jmin (maximum, data.numSamples - start);
+            piece.numSamples = jmin (pieceLength, data.numSamples - start);
 
             midi.clear();
             midi.addEvents (blockMidiIn, start, piece.numSamples, -start);
