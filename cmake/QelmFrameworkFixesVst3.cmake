@@ -48,7 +48,12 @@ endfunction()
 #   huge one is set up as 65536 samples, and a longer block is processed in pieces of the size set
 #   up, allocating nothing (source/mends/Vst3ProcessInPieces.h). The largest block is clamped
 #   before it is stored and read once per block, so that a host calling setupProcessing while
-#   process runs cannot make a piece empty or negative.
+#   process runs cannot make a piece empty or negative;
+# - reads a state stream of known size with every read to the start of its block, so a stream
+#   that gives fewer bytes a read than asked for, as VST3 allows, restores garbage, and trusts the
+#   count a stream reports, so one reporting more than asked for reads beyond its buffers. Each
+#   read now goes after the last, and a stream reporting more than asked for is refused whole
+#   (source/mends/Vst3StateStreams.h).
 function (qelm_mend_vst3_wrapper target)
     if (NOT TARGET ${target})
         return()
@@ -191,6 +196,59 @@ using namespace Steinberg;
         bufferMapper.updateFromProcessor (p);
         bufferMapper.prepare (bufferSize);
         pieces.prepare (bufferMapper); // Mended by QELM's build: room for the pieces.
+]=])
+
+    qelm_mend_faults (text applied "${installed}"
+        "reads a state stream one read after another, and refuses one that reports more bytes than asked" [=[
+using namespace Steinberg;
+]=] [=[
+using namespace Steinberg;
+
+// Mended by QELM's build: a host's state stream read one read after another.
+#include "mends/Vst3StateStreams.h"
+]=] [=[
+            // turns out that Cubase 9 might give you the incorrect stream size :-(
+            Steinberg::int32 bytesRead = 1;
+            int len;
+
+            for (len = 0; bytesRead > 0 && len < static_cast<int> (block.getSize()); len += bytesRead)
+                if (state->read (block.getData(), static_cast<int32> (block.getSize()), &bytesRead) != kResultOk)
+                    break;
+
+            if (len == 0)
+                return false;
+
+            block.setSize (static_cast<size_t> (len));
+]=] [=[
+            // turns out that Cubase 9 might give you the incorrect stream size :-(
+            // Mended by QELM's build: each read went to the block's start, so a stream that gives
+            // fewer bytes a read than asked for, as VST3 allows, garbled the state.
+            if (! Vst3StateStreams::readSized (*state, block))
+                return false;
+]=] [=[
+        MemoryOutputStream allData;
+
+        {
+            const size_t bytesPerBlock = 4096;
+            HeapBlock<char> buffer (bytesPerBlock);
+
+            for (;;)
+            {
+                Steinberg::int32 bytesRead = 0;
+                auto status = state->read (buffer, (Steinberg::int32) bytesPerBlock, &bytesRead);
+
+                if (bytesRead <= 0 || (status != kResultTrue && ! getHostType().isWavelab()))
+                    break;
+
+                allData.write (buffer, static_cast<size_t> (bytesRead));
+            }
+        }
+]=] [=[
+        MemoryOutputStream allData;
+
+        // Mended by QELM's build: a count past what was asked for read beyond the buffer.
+        if (! Vst3StateStreams::readUnsized (*state, allData, getHostType().isWavelab()))
+            return false;
 ]=])
 
     if (applied)
