@@ -43,23 +43,29 @@ endfunction()
 
 # Replaces the faulty texts of one mend (after its description, pairs of a faulty text and its
 # correction) in the variable named text_var when each occurs there exactly once, and then adds
-# the description to the list named applied_var. A mend applies whole or not at all.
+# the description to the list named applied_var. A mend applies whole or not at all; one that
+# cannot apply names the text it missed by its number within the mend and its first line.
 function (qelm_mend_faults text_var applied_var file mend)
     set (text "${${text_var}}")
     math (EXPR last "${ARGC} - 1")
 
     foreach (index RANGE 4 ${last} 2)
         math (EXPR next "${index} + 1")
+        math (EXPR number "(${index} - 2) / 2")
         set (faulty "${ARGV${index}}")
 
         string (FIND "${text}" "${faulty}" first)
         string (FIND "${text}" "${faulty}" final REVERSE)
 
+        string (REGEX MATCH "[^\n]*[^ \n][^\n]*" first_line "${faulty}")
+        string (STRIP "${first_line}" first_line)
+        set (which "text ${number}, which begins \"${first_line}\", of the mend that ${mend}")
+
         if (first EQUAL -1)
-            qelm_mend_not_applied ("${file} does not hold a faulty text of the mend that ${mend}")
+            qelm_mend_not_applied ("${file} does not hold faulty ${which}")
             return()
         elseif (NOT first EQUAL final)
-            qelm_mend_not_applied ("${file} holds a faulty text of the mend that ${mend} more than once")
+            qelm_mend_not_applied ("${file} holds faulty ${which} more than once")
             return()
         endif()
 

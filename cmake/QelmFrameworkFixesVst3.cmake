@@ -46,7 +46,14 @@ endfunction()
 #   negative one throws std::bad_alloc into the host. A largest block that is not positive keeps
 #   the one set up before (refusing the setup would leave the host's new sample rate unused), a
 #   huge one is set up as 65536 samples, and a longer block is processed in pieces of the size set
-#   up, allocating nothing;
+#   up, allocating nothing (source/mends/Vst3ProcessInPieces.h). The largest block is clamped
+#   before it is stored and read once per block, so that a host calling setupProcessing while
+#   process runs cannot make a piece empty or negative;
+# - reads a state stream of known size with every read to the start of its block, so a stream
+#   that gives fewer bytes a read than asked for, as VST3 allows, restores garbage, and trusts the
+#   count a stream reports, so one reporting more than asked for reads beyond its buffers. Each
+#   read now goes after the last, and a stream reporting more than asked for is refused whole
+#   (source/mends/Vst3StateStreams.h);
 # - on Linux releases each of its component's processor, edit controller and host under the
 #   MessageManagerLock, waiting for it without end. While an editor is attached the plug-in's
 #   messages run only from the host's run loop on its UI thread, and a host may release the
@@ -151,6 +158,13 @@ function (qelm_mend_vst3_wrapper target)
 
     qelm_mend_faults (text applied "${installed}"
         "processes a block longer than set up in pieces, and sets up a positive largest block of 65536 samples at most" [=[
+using namespace Steinberg;
+]=] [=[
+using namespace Steinberg;
+
+// Mended by QELM's build: blocks longer than the wrapper's scratch buffers go in pieces.
+#include "mends/Vst3ProcessInPieces.h"
+]=] [=[
         if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
             return kResultFalse;
 
@@ -159,118 +173,27 @@ function (qelm_mend_vst3_wrapper target)
         if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
             return kResultFalse;
 
-        // Mended by QELM's build: the scratch buffers are sized for the largest block, so one
-        // that is not positive keeps the last one set up, and a huge one is set up as a size that
-        // processAudioInPieces takes longer blocks in. The rest of the setup applies as given.
-        const auto lastMaximum = processSetup.maxSamplesPerBlock;
-        processSetup = newSetup;
-
-        if (newSetup.maxSamplesPerBlock <= 0)
-            processSetup.maxSamplesPerBlock = lastMaximum;
-        else
-            processSetup.maxSamplesPerBlock = jmin (newSetup.maxSamplesPerBlock, (int32) 65536);
+        // Mended by QELM's build: stored with a largest block that the scratch buffers can hold.
+        processSetup = Vst3ProcessInPieces::withUsableMaximum (newSetup, processSetup.maxSamplesPerBlock);
 ]=] [=[
     template <typename FloatType>
     void processAudio (Vst::ProcessData& data)
     {
         ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };
 ]=] [=[
-    // Mended by QELM's build: processAudio copies the host's channels into scratch buffers that
-    // hold the largest block set up, and a longer block overflowed them. Such a block is processed
-    // in pieces of that size, each seen through copies of the host's bus descriptions whose
-    // channel pointers start at the piece, with the MIDI events that fall in it. preparePlugin
-    // sizes the copies and the MIDI buffers, so the render thread allocates nothing.
+    // Mended by QELM's build: a block longer than the scratch buffers goes in pieces that fit.
     template <typename FloatType>
-    void processAudioInPieces (Vst::ProcessData& data)
+    void processAudio (Vst::ProcessData& data)
     {
-        auto& channels = std::get<std::vector<FloatType*>> (pieceChannels);
-        size_t numBuses = 0, numChannels = 0;
-
-        const auto copyBuses = [&] (Vst::AudioBusBuffers*& buses, int32 count)
-        {
-            if (buses == nullptr || count <= 0)
-                return true;
-
-            if ((size_t) count > pieceBuses.size() - numBuses)
-                return false;
-
-            auto* copies = pieceBuses.data() + numBuses;
-
-            for (int32 i = 0; i < count; ++i)
-            {
-                copies[i] = buses[i];
-                auto& pointers = getAudioBusPointer (detail::Tag<FloatType>{}, copies[i]);
-
-                if (pointers == nullptr)
-                    continue;
-
-                if (copies[i].numChannels < 0 || (size_t) copies[i].numChannels > channels.size() - numChannels)
-                    return false;
-
-                std::copy (pointers, pointers + copies[i].numChannels, channels.data() + numChannels);
-                pointers = channels.data() + numChannels;
-                numChannels += (size_t) copies[i].numChannels;
-            }
-
-            numBuses += (size_t) count;
-            buses = copies;
-            return true;
-        };
-
-        auto piece = data;
-
-        if (! copyBuses (piece.inputs, piece.numInputs) || ! copyBuses (piece.outputs, piece.numOutputs))
-        {
-            // More buses or channels than the plug-in has: silence, as for any layout it cannot map.
-            for (int32 i = 0; data.outputs != nullptr && i < data.numOutputs; ++i)
-                if (auto** pointers = getAudioBusPointer (detail::Tag<FloatType>{}, data.outputs[i]))
-                    for (int32 channel = 0; channel < data.outputs[i].numChannels; ++channel)
-                        if (pointers[channel] != nullptr)
-                            FloatVectorOperations::clear (pointers[channel], data.numSamples);
-
-            return;
-        }
-
-        blockMidiIn.swapWith (midiBuffer);
-        blockMidiOut.clear();
-
-        for (int32 start = 0; start < data.numSamples;)
-        {
-            piece.numSamples = jmin (processSetup.maxSamplesPerBlock, data.numSamples - start);
-
-            midiBuffer.clear();
-            midiBuffer.addEvents (blockMidiIn, start, piece.numSamples, -start);
-            processAudio<FloatType> (piece);
-            blockMidiOut.addEvents (midiBuffer, 0, piece.numSamples, start);
-
-            for (size_t i = 0; i < numChannels; ++i)
-                if (channels[i] != nullptr)
-                    channels[i] += piece.numSamples;
-
-            start += piece.numSamples;
-        }
-
-        midiBuffer.swapWith (blockMidiOut);
+        pieces.process<FloatType> (data, processSetup.maxSamplesPerBlock, midiBuffer,
+                                   [this] (Vst::ProcessData& fits) { processAudioThatFits<FloatType> (fits); });
     }
 
-    std::vector<Vst::AudioBusBuffers> pieceBuses;
-    std::tuple<std::vector<float*>, std::vector<double*>> pieceChannels;
-    MidiBuffer blockMidiIn, blockMidiOut;
+    Vst3ProcessInPieces pieces;
 
     template <typename FloatType>
-    void processAudio (Vst::ProcessData& data)
+    void processAudioThatFits (Vst::ProcessData& data)
     {
-        // Mended by QELM's build: a negative number of samples is no block at all, and a block
-        // longer than the scratch buffers goes in pieces.
-        if (data.numSamples < 0)
-            return;
-
-        if (data.numSamples > processSetup.maxSamplesPerBlock)
-        {
-            processAudioInPieces<FloatType> (data);
-            return;
-        }
-
         ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };
 ]=] [=[
         bufferMapper.updateFromProcessor (p);
@@ -278,19 +201,60 @@ function (qelm_mend_vst3_wrapper target)
 ]=] [=[
         bufferMapper.updateFromProcessor (p);
         bufferMapper.prepare (bufferSize);
+        pieces.prepare (bufferMapper); // Mended by QELM's build: room for the pieces.
+]=])
 
-        // Mended by QELM's build: room for processAudioInPieces.
-        size_t numChannels = 0;
+    qelm_mend_faults (text applied "${installed}"
+        "reads a state stream one read after another, and refuses one that reports more bytes than asked" [=[
+using namespace Steinberg;
+]=] [=[
+using namespace Steinberg;
 
-        for (const auto* map : { &bufferMapper.getInputMap(), &bufferMapper.getOutputMap() })
-            for (const auto& mapping : *map)
-                numChannels += mapping.size();
+// Mended by QELM's build: a host's state stream read one read after another.
+#include "mends/Vst3StateStreams.h"
+]=] [=[
+            // turns out that Cubase 9 might give you the incorrect stream size :-(
+            Steinberg::int32 bytesRead = 1;
+            int len;
 
-        pieceBuses.resize (bufferMapper.getInputMap().size() + bufferMapper.getOutputMap().size());
-        std::get<0> (pieceChannels).resize (numChannels);
-        std::get<1> (pieceChannels).resize (numChannels);
-        blockMidiIn.ensureSize (2048);
-        blockMidiOut.ensureSize (2048);
+            for (len = 0; bytesRead > 0 && len < static_cast<int> (block.getSize()); len += bytesRead)
+                if (state->read (block.getData(), static_cast<int32> (block.getSize()), &bytesRead) != kResultOk)
+                    break;
+
+            if (len == 0)
+                return false;
+
+            block.setSize (static_cast<size_t> (len));
+]=] [=[
+            // turns out that Cubase 9 might give you the incorrect stream size :-(
+            // Mended by QELM's build: each read went to the block's start, so a stream that gives
+            // fewer bytes a read than asked for, as VST3 allows, garbled the state.
+            if (! Vst3StateStreams::readSized (*state, block))
+                return false;
+]=] [=[
+        MemoryOutputStream allData;
+
+        {
+            const size_t bytesPerBlock = 4096;
+            HeapBlock<char> buffer (bytesPerBlock);
+
+            for (;;)
+            {
+                Steinberg::int32 bytesRead = 0;
+                auto status = state->read (buffer, (Steinberg::int32) bytesPerBlock, &bytesRead);
+
+                if (bytesRead <= 0 || (status != kResultTrue && ! getHostType().isWavelab()))
+                    break;
+
+                allData.write (buffer, static_cast<size_t> (bytesRead));
+            }
+        }
+]=] [=[
+        MemoryOutputStream allData;
+
+        // Mended by QELM's build: a count past what was asked for read beyond the buffer.
+        if (! Vst3StateStreams::readUnsized (*state, allData, getHostType().isWavelab()))
+            return false;
 ]=])
 
     qelm_mend_faults (text applied "${installed}"
