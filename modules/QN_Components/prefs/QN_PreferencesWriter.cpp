@@ -106,10 +106,11 @@ PreferencesWriter::Ticket PreferencesWriter::submit (const std::string& path, co
     const std::scoped_lock lock (mutex);
     auto& file = files[path];
 
-    // A try under way, or one still to come, takes in everything submitted so far.
-    const auto failedLastTime = ! file.saving && file.tried == file.submitted;
+    // A try still to come takes in everything submitted so far; one under way may have begun
+    // before what asks for it now, such as a full disk that was then cleared.
+    const auto tryToCome = ! file.saving && file.tried < file.submitted;
 
-    if (! changes.empty() || (! file.changes.empty() && failedLastTime))
+    if (! changes.empty() || (! file.changes.empty() && ! tryToCome))
         ++file.submitted;
 
     for (const auto& change : changes)
@@ -209,18 +210,20 @@ void PreferencesWriter::run()
 
         if (outcome == Outcome::saved)
         {
-            file.saved = upTo;
             file.retryDelayMs = 0;
             file.changes.erase (std::remove_if (file.changes.begin(), file.changes.end(),
                                                 [upTo] (const auto& c) { return c.second <= upTo; }),
                                 file.changes.end());
+
+            // A try asked for while this one was under way finds nothing left to save.
+            file.saved = file.tried = file.changes.empty() ? file.submitted : upTo;
         }
         else if (closing && outcome == Outcome::failed)
         {
             // Nothing left to try that could help before the writer ends.
             file.changes.clear();
         }
-        else
+        else if (file.submitted == upTo) // what came while this one was under way is tried at once
         {
             const auto longest = closing ? longestRetryDelayClosingMs : longestRetryDelayMs;
             file.retryDelayMs = juce::jlimit (1, longest, file.retryDelayMs * 2);

@@ -43,8 +43,8 @@ public:
     ~PreferencesWriter();
 
     /** Queues the changes to a file, whose owner's keys come first in it, to be saved now, and
-        returns their ticket. Without changes, asks for another try now at what of the file is not
-        yet saved, if an earlier one failed.
+        returns their ticket. Without changes, asks for a try that begins from now at what of the
+        file is not yet saved, unless one is still to come.
     */
     Ticket submit (const std::string& path, const juce::StringArray& ownKeys, const std::vector<Change>& changes);
 
