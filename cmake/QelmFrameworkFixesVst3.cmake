@@ -46,7 +46,7 @@ endfunction()
 #   negative one throws std::bad_alloc into the host. A largest block that is not positive keeps
 #   the one set up before (refusing the setup would leave the host's new sample rate unused), a
 #   huge one is set up as 65536 samples, and a longer block is processed in pieces of the size set
-#   up, allocating nothing (source/mends/Vst3ProcessInPieces.h). The largest block is clamped
+#   up, allocating nothing (source/mends/Vst3LongBlocks.h). The largest block is clamped
 #   before it is stored and read once per block, so that a host calling setupProcessing while
 #   process runs cannot make a piece empty or negative;
 # - reads a state stream of known size with every read to the start of its block, so a stream
@@ -163,7 +163,7 @@ using namespace Steinberg;
 using namespace Steinberg;
 
 // Mended by QELM's build: blocks longer than the wrapper's scratch buffers go in pieces.
-#include "mends/Vst3ProcessInPieces.h"
+#include "mends/Vst3LongBlocks.h"
 ]=] [=[
         if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
             return kResultFalse;
@@ -174,7 +174,7 @@ using namespace Steinberg;
             return kResultFalse;
 
         // Mended by QELM's build: stored with a largest block that the scratch buffers can hold.
-        processSetup = Vst3ProcessInPieces::withUsableMaximum (newSetup, processSetup.maxSamplesPerBlock);
+        processSetup = Vst3LongBlocks::withUsableMaximum (newSetup, processSetup.maxSamplesPerBlock);
 ]=] [=[
     template <typename FloatType>
     void processAudio (Vst::ProcessData& data)
@@ -185,11 +185,11 @@ using namespace Steinberg;
     template <typename FloatType>
     void processAudio (Vst::ProcessData& data)
     {
-        pieces.process<FloatType> (data, processSetup.maxSamplesPerBlock, midiBuffer,
+        longBlocks.process<FloatType> (data, processSetup.maxSamplesPerBlock, midiBuffer,
                                    [this] (Vst::ProcessData& fits) { processAudioThatFits<FloatType> (fits); });
     }
 
-    Vst3ProcessInPieces pieces;
+    Vst3LongBlocks longBlocks;
 
     template <typename FloatType>
     void processAudioThatFits (Vst::ProcessData& data)
@@ -201,7 +201,7 @@ using namespace Steinberg;
 ]=] [=[
         bufferMapper.updateFromProcessor (p);
         bufferMapper.prepare (bufferSize);
-        pieces.prepare (bufferMapper); // Mended by QELM's build: room for the pieces.
+        longBlocks.prepare (bufferMapper); // Mended by QELM's build: room for the pieces.
 ]=])
 
     qelm_mend_faults (text applied "${installed}"

@@ -9,7 +9,7 @@
     piece, with the MIDI events that fall in it. prepare() sizes the copies and the MIDI buffers,
     so the render thread allocates nothing.
 */
-class Vst3ProcessInPieces
+class Vst3LongBlocks
 {
 public:
     /** Makes room for the buses and channels of the mapper's layout; called where the wrapper
